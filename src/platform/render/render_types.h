@@ -1,0 +1,158 @@
+// Handles and descriptions that the game hands to the render server. Plain data, no GPU types.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/render/culling.h"
+
+namespace engine {
+
+/// Opaque handle of something the render server owns; 0 is none. A destroyed thing's handle
+/// is never handed out again for the same kind (until 65536 reuses of its slot).
+template <class Tag>
+struct RenderId {
+    uint32_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    bool operator==(const RenderId&) const = default;
+};
+
+using MeshId = RenderId<struct MeshTag>;
+using MaterialId = RenderId<struct MaterialTag>;
+using InstanceId = RenderId<struct InstanceTag>;
+using CameraId = RenderId<struct CameraTag>;
+using LightId = RenderId<struct LightTag>;
+using SkyId = RenderId<struct SkyTag>;
+using EmitterId = RenderId<struct EmitterTag>;
+using SkidStripId = RenderId<struct SkidStripTag>;
+
+/// Size in pixels.
+struct Extent {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Extent&) const = default;
+};
+
+struct MaterialDesc {
+    Color color =
+        Color::white();  ///< multiplies the mesh's vertex colours; alpha used when transparent
+    Color emission = Color::black();  ///< added after lighting (lamps, glowing checkpoints)
+    bool unlit = false;               ///< colour + emission only; fog still applies
+    bool transparent = false;         ///< blended, drawn after opaque things, far to near
+    bool operator==(const MaterialDesc&) const = default;
+};
+
+struct InstanceDesc {
+    MeshId mesh;
+    MaterialId material;
+    Mat4 transform;  ///< local to world
+    int layer = 0;   ///< 0 to 31; cameras filter and cull per layer
+    bool visible = true;
+};
+
+struct CameraDesc {
+    Vec3 position;
+    Quat rotation;
+    float fieldOfView = 60.0f;  ///< vertical, degrees
+    float nearPlane = 0.3f;
+    float farPlane = 1000.0f;
+    LayerCullDistances layerCullDistances{};  ///< metres from the camera; 0 = far plane
+    uint32_t layerMask = 0xffffffffu;         ///< bit n set: layer n is drawn
+    float depth = 0;                          ///< of the enabled cameras, the highest is drawn
+    bool enabled = true;
+};
+
+/// Light from far away; `direction` is the way the light travels (from the sun to the scene).
+struct SunDesc {
+    Vec3 direction = Vec3{0.4f, -1.0f, 0.3f}.normalized();
+    Color color = Color::white();
+    float intensity = 1.0f;
+};
+
+/// A gradient sky. Colours blend from `horizon` to `top` above the horizon and to `bottom` below
+/// it; `sunGlow` (0 to 1) brightens the sky around the sun's direction.
+struct SkyDesc {
+    Color top = Color::hex(0x3f7fd0);
+    Color horizon = Color::hex(0xcfe3f2);
+    Color bottom = Color::hex(0x8c9aa6);
+    float sunGlow = 0.5f;
+};
+
+/// Linear distance fog from `start` (clear) to `end` (all fog), in metres along the view.
+struct FogDesc {
+    bool enabled = false;
+    Color color = Color::hex(0xcfe3f2);
+    float start = 50.0f;
+    float end = 400.0f;
+};
+
+enum class LightType { Point, Spot };
+
+struct LightDesc {
+    LightType type = LightType::Point;
+    Vec3 position;
+    Vec3 direction = Vec3::forward();  ///< spot lights only: the way the light shines
+    Color color = Color::white();
+    float intensity = 1.0f;
+    float range = 10.0f;      ///< metres; no light beyond
+    float spotAngle = 45.0f;  ///< full cone angle, degrees
+    bool enabled = true;
+};
+
+enum class EmitterShape { Point, Sphere, Box };
+enum class ParticleBlend { Alpha, Additive };
+
+/// Colour at a point of a particle's life, 0 (born) to 1 (gone).
+struct ColorKey {
+    float time = 0;
+    Color color;
+};
+
+/// A CPU particle emitter. Particles leave along the emitter's local `direction`, spread
+/// randomly within a cone of `spreadDegrees` (half angle; 180 = every way).
+struct EmitterDesc {
+    float rate = 10.0f;                            ///< particles per second while emitting
+    float lifetimeMin = 1.0f, lifetimeMax = 1.0f;  ///< seconds
+    float speedMin = 1.0f, speedMax = 1.0f;        ///< metres per second
+    Vec3 direction = Vec3::up();
+    float spreadDegrees = 15.0f;
+    EmitterShape shape = EmitterShape::Point;
+    Vec3 shapeSize = Vec3::one();            ///< box edge lengths, or sphere radius in x
+    float sizeStart = 0.3f, sizeEnd = 0.3f;  ///< quad edge, metres
+    std::vector<ColorKey> colors = {{0, Color::white()}, {1, Color::white()}};
+    Vec3 gravity;            ///< world acceleration, metres per second squared
+    float drag = 0;          ///< fraction of speed lost per second
+    bool worldSpace = true;  ///< false: particles move with the emitter
+    float stretch = 0;       ///< seconds of travel a quad stretches along its motion
+    ParticleBlend blend = ParticleBlend::Alpha;
+    int maxParticles = 500;
+    int layer = 0;
+    bool emitting = true;
+    uint32_t seed = 1;  ///< fixed seed: the same inputs give the same particles
+};
+
+/// A tyre-mark strip set: a fixed ring of sections; the oldest is reused when full.
+struct SkidStripDesc {
+    int maxSections = 1024;
+    float width = 0.25f;         ///< metres across the mark
+    float groundOffset = 0.02f;  ///< lift along the surface normal against z-fighting
+    float maxJoinDistance =
+        4.0f;  ///< a section farther than this from the previous one starts anew
+    Color color = Color(0.05f, 0.05f, 0.05f, 0.85f);  ///< alpha scaled by each section's intensity
+    int layer = 0;
+};
+
+/// What the last render() did, for tests and the frame-time overlay.
+struct RenderStats {
+    CameraId camera;              ///< the camera drawn (0 if it was passed in directly or none)
+    int instancesConsidered = 0;  ///< visible instances on the camera's layers
+    int instancesDrawn = 0;
+    int culledByDistance = 0;  ///< per-layer distance
+    int culledByFrustum = 0;
+    int drawCalls = 0;  ///< GPU draw calls (0 for the null server)
+    int lightsUsed = 0;
+    int particlesDrawn = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,223 @@
+#include "platform/render/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace engine {
+namespace {
+
+using Key = std::tuple<long, long, long>;
+Key key(Vec3 p) {
+    return {std::lround(p.x * 1e4f), std::lround(p.y * 1e4f), std::lround(p.z * 1e4f)};
+}
+
+// Every directed edge must be matched by the same edge the other way round: a closed surface
+// whose triangles agree on their winding. Positions, not indices, since faces keep their own
+// vertices for flat shading.
+bool closedSurface(const MeshData& m, std::string* why) {
+    std::map<std::pair<Key, Key>, int> edges;
+    for (size_t t = 0; t < m.indices.size(); t += 3)
+        for (int e = 0; e < 3; ++e) {
+            Key a = key(m.positions[m.indices[t + e]]);
+            Key b = key(m.positions[m.indices[t + (e + 1) % 3]]);
+            ++edges[{a, b}];
+        }
+    for (const auto& [edge, count] : edges) {
+        auto back = edges.find({edge.second, edge.first});
+        int other = back == edges.end() ? 0 : back->second;
+        if (other != count) {
+            *why = "open or inconsistently wound edge";
+            return false;
+        }
+    }
+    return true;
+}
+
+float signedVolume(const MeshData& m) {
+    double v = 0;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+             c = m.positions[m.indices[t + 2]];
+        v += dot(a, cross(b, c)) / 6.0;
+    }
+    return static_cast<float>(v);
+}
+
+struct ShapeCase {
+    const char* name;
+    std::function<MeshData()> make;
+};
+
+geometry::TrackStyle plainStyle() {
+    geometry::TrackStyle s;
+    s.centreLine.a = 0;
+    return s;
+}
+
+const ShapeCase kShapes[] = {
+    {"box",
+     [] {
+         return geometry::box({2, 3, 4});
+     }},
+    {"cylinder", [] { return geometry::cylinder(0.5f, 2, 12); }},
+    {"wedge", [] { return geometry::wedge(4, 2, 6); }},
+    {"arch", [] { return geometry::arch(6, 5, 0.8f, 1, 10); }},
+    {"torus", [] { return geometry::torus(3, 0.4f, 24, 8); }},
+    {"straight", [] { return geometry::straight(20).mesh; }},
+    {"straightNoCentreLine", [] { return geometry::straight(7, plainStyle()).mesh; }},
+    {"curveLeft", [] { return geometry::curve(30, 90, geometry::Turn::Left).mesh; }},
+    {"curveRight", [] { return geometry::curve(25, 45, geometry::Turn::Right).mesh; }},
+    {"banked", [] { return geometry::bankedCurve(30, 120, geometry::Turn::Right, 20).mesh; }},
+    {"rampIncline", [] { return geometry::ramp(16, 4).mesh; }},
+    {"rampSmooth", [] { return geometry::ramp(30, 8, geometry::RampShape::Smooth).mesh; }},
+    {"beam", [] { return geometry::narrowBeam(30, 1.5f).mesh; }},
+    {"loop", [] { return geometry::loop(12, 14).mesh; }},
+    {"ring", [] { return geometry::checkpointRing(5, 0.4f); }},
+    {"gate", [] { return geometry::checkpointGate(10, 6, 0.6f); }},
+    {"car", [] { return geometry::carBody().body; }},
+    {"bike", [] { return geometry::motorbikeBody().body; }},
+    {"wheel", [] { return geometry::wheel(0.35f, 0.25f); }},
+    {"lightBar", [] { return geometry::policeLightBar().base; }},
+};
+
+class ShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ShapeTest, IsAWellFormedClosedSolidWithOutwardNormals) {
+    MeshData m = GetParam().make();
+    ASSERT_TRUE(m.valid());
+    ASSERT_GT(m.triangleCount(), 0u);
+    for (const Vec3& n : m.normals) ASSERT_NEAR(n.length(), 1.0f, 1e-4f);
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+             c = m.positions[m.indices[t + 2]];
+        Vec3 face = cross(b - a, c - a);
+        ASSERT_GT(face.length(), 1e-7f) << "degenerate triangle " << t / 3;
+        face = face.normalized();
+        // The winding and the stored normals agree, so lighting and back-face culling match.
+        for (int k = 0; k < 3; ++k)
+            ASSERT_GT(dot(face, m.normals[m.indices[t + k]]), 0.3f) << "triangle " << t / 3;
+    }
+    std::string why;
+    EXPECT_TRUE(closedSurface(m, &why)) << why;
+    EXPECT_GT(signedVolume(m), 0.0f) << "inside out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapeTest, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Geometry, BoxHasExactVolumeAndBounds) {
+    MeshData m = geometry::box({2, 3, 4});
+    EXPECT_NEAR(signedVolume(m), 24.0f, 1e-4f);
+    Bounds b = m.bounds();
+    EXPECT_EQ(b.min, Vec3(-1, -1.5f, -2));
+    EXPECT_EQ(b.max, Vec3(1, 1.5f, 2));
+}
+
+TEST(Geometry, AppendWithMirrorKeepsTheSolidOutwardFacing) {
+    MeshData m;
+    m.append(geometry::wedge(2, 1, 3), Mat4::scaling({-1, 2, 1}));
+    EXPECT_NEAR(signedVolume(m), 2 * 1 * 3 * 0.5f * 2, 1e-3f);
+    std::string why;
+    EXPECT_TRUE(closedSurface(m, &why)) << why;
+}
+
+TEST(Geometry, RejectsMismatchedData) {
+    MeshData m = geometry::box({1, 1, 1});
+    m.indices.push_back(static_cast<uint32_t>(m.positions.size()));
+    m.indices.push_back(0);
+    m.indices.push_back(1);
+    EXPECT_FALSE(m.valid());
+    MeshData n = geometry::box({1, 1, 1});
+    n.normals.pop_back();
+    EXPECT_FALSE(n.valid());
+}
+
+struct EndCase {
+    const char* name;
+    std::function<geometry::TrackPiece()> make;
+    Vec3 endPosition;
+    Vec3 endForward;
+};
+
+const EndCase kEnds[] = {
+    {"straight", [] { return geometry::straight(20); }, {0, 0, 20}, {0, 0, 1}},
+    {"curveRight",
+     [] { return geometry::curve(30, 90, geometry::Turn::Right); },
+     {30, 0, 30},
+     {1, 0, 0}},
+    {"curveLeft",
+     [] { return geometry::curve(30, 90, geometry::Turn::Left); },
+     {-30, 0, 30},
+     {-1, 0, 0}},
+    {"banked",
+     [] { return geometry::bankedCurve(20, 180, geometry::Turn::Left, 25); },
+     {-40, 0, 0},
+     {0, 0, -1}},
+    {"incline", [] { return geometry::ramp(20, 5); }, {0, 5, 20}, Vec3{0, 5, 20}.normalized()},
+    {"smooth",
+     [] { return geometry::ramp(20, 5, geometry::RampShape::Smooth); },
+     {0, 5, 20},
+     {0, 0, 1}},
+    {"loop", [] { return geometry::loop(10, 12); }, {12, 0, 0}, {0, 0, 1}},
+};
+
+class TrackEndTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(TrackEndTest, EndsWhereTheNextPieceMustStart) {
+    const EndCase& c = GetParam();
+    geometry::TrackPiece p = c.make();
+    EXPECT_NEAR(distance(p.endPosition, c.endPosition), 0.0f, 1e-3f);
+    EXPECT_NEAR(dot(p.endRotation.forward(), c.endForward), 1.0f, 1e-4f);
+    // Banking and loops roll the road mid-way but must hand over level.
+    EXPECT_NEAR(p.endRotation.right().y, 0.0f, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, TrackEndTest, ::testing::ValuesIn(kEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Geometry, FourQuarterCurvesChainBackToTheStart) {
+    geometry::TrackPiece q = geometry::curve(25, 90, geometry::Turn::Left);
+    Mat4 at = Mat4::identity();
+    for (int i = 0; i < 4; ++i) at = at * q.endTransform();
+    EXPECT_NEAR(at.transformPoint({}).length(), 0.0f, 1e-3f);
+    EXPECT_NEAR(at.transformVector(Vec3::forward()).z, 1.0f, 1e-4f);
+}
+
+TEST(Geometry, LoopRoadFacesItsCentreAtTheTop) {
+    const float radius = 10;
+    MeshData m = geometry::loop(radius, 12).mesh;
+    // At the apex the road's surface (y = 2R) is seen from below: its normal points down.
+    bool found = false;
+    for (size_t i = 0; i < m.positions.size(); ++i) {
+        if (std::fabs(m.positions[i].y - 2 * radius) < 1e-3f &&
+            std::fabs(m.positions[i].z) < 0.5f) {
+            EXPECT_LT(m.normals[i].y, -0.9f);
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(Geometry, VehicleLayoutsPutWheelsUnderTheBody) {
+    for (const geometry::VehicleShape& v : {geometry::carBody(4.2f), geometry::motorbikeBody()}) {
+        Bounds b = v.body.bounds();
+        ASSERT_FALSE(v.wheelOffsets.empty());
+        for (Vec3 w : v.wheelOffsets) {
+            EXPECT_NEAR(w.y, v.wheelRadius, 1e-4f);  // resting on the ground
+            EXPECT_GT(w.z, b.min.z);
+            EXPECT_LT(w.z, b.max.z);
+        }
+        EXPECT_GT(v.roofOffset.y, b.max.y - 0.2f);
+    }
+    // A longer car scales everything with it.
+    EXPECT_NEAR(geometry::carBody(8.4f).wheelRadius, 2 * geometry::carBody(4.2f).wheelRadius,
+                1e-5f);
+}
+
+}  // namespace
+}  // namespace engine
