@@ -22,7 +22,8 @@ class SoundBank {
     static constexpr std::array<std::string_view, 8> kNames = {
         "engine", "siren_wail", "siren_yelp", "tyre_squeal", "pick", "explosion", "click", "rain"};
 
-    /// Synthesises every clip (a few milliseconds of work; do it once at start-up).
+    /// Synthesises every clip, on one short-lived thread per clip (about 30 ms of work in all;
+    /// do it once at start-up).
     SoundBank();
 
     /// The clip of that name, or a null clip (which plays nothing) for an unknown name.

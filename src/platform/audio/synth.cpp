@@ -108,7 +108,8 @@ Buffer joinLoop(Buffer s, int frames, int overlap) {
     return s;
 }
 
-// Cycles elapsed at each frame of a tone whose frequency follows `hz(seconds)`. The frequency is
+// Cycles elapsed at each frame of a tone whose frequency follows `hz(seconds)`, called once per
+// frame in order. The frequency is
 // scaled very slightly so the clip holds a whole number of cycles: the loop joins with no jump.
 template <class Hz>
 std::vector<double> loopingPhase(int frames, Hz hz) {
@@ -129,19 +130,76 @@ std::vector<double> loopingPhase(int frames, Hz hz) {
 }
 
 struct Partial {
-    double ratio;  // of the fundamental
+    int harmonic;
     double amp;
 };
 
-Buffer additive(const std::vector<double>& phase, const std::vector<Partial>& partials) {
-    Buffer s(phase.size());
-    for (size_t i = 0; i < phase.size(); ++i) {
-        double v = 0;
-        for (const Partial& p : partials) v += p.amp * std::sin(kTwoPi * p.ratio * phase[i]);
-        s[i] = static_cast<float>(v);
+// One cycle of a sum of harmonics, read by phase with linear interpolation: one lookup per
+// sample instead of a sine per partial. At 4096 points the error is far below 16-bit noise.
+class Wavetable {
+  public:
+    explicit Wavetable(const std::vector<Partial>& partials) : table_(kSize + 1) {
+        for (int i = 0; i <= kSize; ++i) {
+            double v = 0;
+            for (const Partial& p : partials)
+                v += p.amp * std::sin(kTwoPi * p.harmonic * i / kSize);
+            table_[i] = static_cast<float>(v);
+        }
     }
+    float at(double cycles) const {
+        double x = (cycles - std::floor(cycles)) * kSize;
+        int i = std::min(static_cast<int>(x), kSize - 1);
+        float f = static_cast<float>(x - i);
+        return table_[i] + (table_[i + 1] - table_[i]) * f;
+    }
+
+  private:
+    static constexpr int kSize = 4096;
+    std::vector<float> table_;
+};
+
+Buffer additive(const std::vector<double>& phase, const std::vector<Partial>& partials) {
+    Wavetable table(partials);
+    Buffer s(phase.size());
+    for (size_t i = 0; i < phase.size(); ++i) s[i] = table.at(phase[i]);
     return s;
 }
+
+// sin(2π · hz · t + phase) at successive frames, by the two-term recurrence: no sine per sample.
+// In double precision it stays exact to far below audibility over any clip length here.
+class SineOsc {
+  public:
+    explicit SineOsc(double hz, double phase = 0) {
+        double w = kTwoPi * hz / kRate;
+        k_ = 2 * std::cos(w);
+        y1_ = std::sin(phase - w);
+        y2_ = std::sin(phase - 2 * w);
+    }
+    double next() {
+        double y = k_ * y1_ - y2_;
+        y2_ = y1_;
+        y1_ = y;
+        return y;
+    }
+
+  private:
+    double k_, y1_, y2_;
+};
+
+// exp(-t / tau) at successive frames, by one multiplication each.
+class Decay {
+  public:
+    explicit Decay(double tauSeconds) : factor_(std::exp(-1.0 / (tauSeconds * kRate))) {}
+    double next() {
+        double v = value_;
+        value_ *= factor_;
+        return v;
+    }
+
+  private:
+    double factor_;
+    double value_ = 1.0;
+};
 
 Buffer interleave(const Buffer& left, const Buffer& right) {
     Buffer s(left.size() * 2);
@@ -157,9 +215,9 @@ const std::vector<Partial> kSirenPartials = {{1, 1.0}, {2, 0.3}, {3, 0.18}, {4, 
 
 AudioClip sweep(const char* name, double seconds, double period, double low, double high) {
     int n = framesFor(seconds);
-    auto phase = loopingPhase(n, [&](double t) {
-        return low + (high - low) * (0.5 - 0.5 * std::cos(kTwoPi * t / period));
-    });
+    SineOsc lfo(1.0 / period, kPi / 2);  // a cosine
+    auto phase =
+        loopingPhase(n, [&](double) { return low + (high - low) * (0.5 - 0.5 * lfo.next()); });
     Buffer s = additive(phase, kSirenPartials);
     normalize(s, 0.45f);
     return AudioClip::fromSamples(name, 1, std::move(s));
@@ -204,8 +262,9 @@ AudioClip engineLoop() {
     const int overlap = framesFor(0.05);
     Buffer breath(n + overlap);
     Biquad band = Biquad::bandpass(500, 0.7);
+    SineOsc pulse(40.0, kPi / 2);
     for (int i = 0; i < n + overlap; ++i) {
-        double firing = 0.5 + 0.5 * std::cos(kTwoPi * 40.0 * i / kRate);
+        double firing = 0.5 + 0.5 * pulse.next();
         breath[i] = band.process(rng.next()) * static_cast<float>(firing * firing);
     }
     breath = joinLoop(std::move(breath), n, overlap);
@@ -228,15 +287,12 @@ AudioClip tyreSqueal() {
     // A rubber tone near 1.1 kHz that wavers in pitch and loudness, over a hiss of scrubbing.
     // Every wobble rate fits a whole number of times into the 2 s loop.
     const int n = framesFor(2.0);
-    auto phase = loopingPhase(n, [](double t) {
-        return 1100 + 60 * std::sin(kTwoPi * 3 * t) + 35 * std::sin(kTwoPi * 7.5 * t + 1.0);
-    });
+    SineOsc slow(3), fast(7.5, 1.0), beat(11), flutter(17.5);
+    auto phase =
+        loopingPhase(n, [&](double) { return 1100 + 60 * slow.next() + 35 * fast.next(); });
     Buffer tone = additive(phase, {{1, 1.0}, {2, 0.35}, {3, 0.12}});
-    for (int i = 0; i < n; ++i) {
-        double t = i / kRate;
-        tone[i] *= static_cast<float>(0.75 + 0.15 * std::sin(kTwoPi * 11 * t) +
-                                      0.1 * std::sin(kTwoPi * 17.5 * t));
-    }
+    for (int i = 0; i < n; ++i)
+        tone[i] *= static_cast<float>(0.75 + 0.15 * beat.next() + 0.1 * flutter.next());
     normalize(tone, 1.0f);
 
     const int overlap = framesFor(0.1);
@@ -260,14 +316,12 @@ AudioClip pick() {
         double start, hz, decay, amp;
     };
     for (Note note : {Note{0.0, 987.77, 0.10, 0.7}, Note{0.07, 1318.51, 0.2, 1.0}}) {
+        Decay attack(0.002), body(note.decay), bright(note.decay * 0.5), edge(note.decay * 0.3);
+        SineOsc tone(note.hz), octave(2 * note.hz), clang(2.76 * note.hz);
         for (int i = framesFor(note.start); i < n; ++i) {
-            double t = i / kRate - note.start;
-            double attack = 1.0 - std::exp(-t / 0.002);
-            double w = kTwoPi * note.hz * t;
-            double v = std::exp(-t / note.decay) * std::sin(w) +
-                       0.25 * std::exp(-t / (note.decay * 0.5)) * std::sin(2 * w) +
-                       0.1 * std::exp(-t / (note.decay * 0.3)) * std::sin(2.76 * w);
-            s[i] += static_cast<float>(note.amp * attack * v);
+            double v = body.next() * tone.next() + 0.25 * bright.next() * octave.next() +
+                       0.1 * edge.next() * clang.next();
+            s[i] += static_cast<float>(note.amp * (1.0 - attack.next()) * v);
         }
     }
     fadeEdges(s, 0.0, 0.06);
@@ -279,13 +333,26 @@ AudioClip explosion() {
     // A crack of noise whose brightness falls away fast, a long low rumble and a dropping
     // thump, each channel with its own noise for width.
     const int n = framesFor(2.5);
-    Buffer thump(n);
-    double thumpPhase = 0;
-    for (int i = 0; i < n; ++i) {
-        double t = i / kRate;
-        thumpPhase += (35 + 45 * std::exp(-t / 0.15)) / kRate;
-        double env = (1 - std::exp(-t / 0.004)) * std::exp(-t / 0.45);
-        thump[i] = static_cast<float>(env * std::sin(kTwoPi * thumpPhase));
+    Buffer thump(n), crackEnv(n), crackCoef(n), rumbleEnv(n);
+    {
+        Decay thumpAttack(0.004), thumpBody(0.45), thumpDrop(0.15);
+        Decay crackAttack(0.003), crackBody(0.35), darken(0.25);
+        Decay rumbleAttack(0.02), rumbleBody(0.9);
+        Wavetable sine({{1, 1.0}});
+        double thumpPhase = 0;
+        float coef = 0;
+        for (int i = 0; i < n; ++i) {
+            thumpPhase += (35 + 45 * thumpDrop.next()) / kRate;
+            thump[i] = static_cast<float>((1 - thumpAttack.next()) * thumpBody.next()) *
+                       sine.at(thumpPhase);
+            crackEnv[i] = static_cast<float>((1 - crackAttack.next()) * crackBody.next());
+            // One-pole low-pass coefficient for a cutoff sliding from 4 kHz down to 300 Hz,
+            // updated every 32 frames (0.7 ms), which no ear can tell from a smooth slide.
+            double cutoff = 300 + 3700 * darken.next();
+            if (i % 32 == 0) coef = static_cast<float>(1 - std::exp(-kTwoPi * cutoff / kRate));
+            crackCoef[i] = coef;
+            rumbleEnv[i] = static_cast<float>((1 - rumbleAttack.next()) * rumbleBody.next());
+        }
     }
     normalize(thump, 1.0f);
 
@@ -296,15 +363,11 @@ AudioClip explosion() {
         double lp = 0, brown = 0;
         Biquad low = Biquad::lowpass(150, 0.7);
         for (int i = 0; i < n; ++i) {
-            double t = i / kRate;
-            double cutoff = 300 + 3700 * std::exp(-t / 0.25);
-            double a = 1 - std::exp(-kTwoPi * cutoff / kRate);
             float w = rng.next();
-            lp += a * (w - lp);
-            crack[i] = static_cast<float>(lp * (1 - std::exp(-t / 0.003)) * std::exp(-t / 0.35));
+            lp += crackCoef[i] * (w - lp);
+            crack[i] = static_cast<float>(lp) * crackEnv[i];
             brown = 0.995 * brown + 0.05 * w;
-            rumble[i] = low.process(static_cast<float>(brown)) *
-                        static_cast<float>((1 - std::exp(-t / 0.02)) * std::exp(-t / 0.9));
+            rumble[i] = low.process(static_cast<float>(brown)) * rumbleEnv[i];
         }
         normalize(crack, 1.0f);
         normalize(rumble, 1.0f);
@@ -363,9 +426,10 @@ AudioClip rain() {
             start += static_cast<int>(kRate / 30 * -std::log(rng.uniform(0.01f, 1.0f)));
             Biquad band = Biquad::bandpass(rng.uniform(2500, 6000), 2.0);
             float amp = rng.uniform(0.2f, 1.0f);
+            Decay fade(0.0012);
             for (int i = 0; i < dropLength && start + i < total; ++i)
-                drops[start + i] += amp * band.process(rng.next()) *
-                                    static_cast<float>(std::exp(-i / (0.0012 * kRate)));
+                drops[start + i] +=
+                    amp * band.process(rng.next()) * static_cast<float>(fade.next());
         }
         normalize(drops, 1.0f);
 
