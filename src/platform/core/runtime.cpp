@@ -553,6 +553,12 @@ void SceneManager::registerScene(std::string name, int buildIndex, SceneBuilder 
 
 bool SceneManager::hasScene(std::string_view name) { return buildIndexOf(name) >= 0; }
 
+std::string SceneManager::nameOf(int buildIndex) {
+    for (auto& r : Runtime::state().registrations)
+        if (r.buildIndex == buildIndex) return r.name;
+    return {};
+}
+
 int SceneManager::buildIndexOf(std::string_view name) {
     for (auto& r : Runtime::state().registrations)
         if (r.name == name) return r.buildIndex;
@@ -622,7 +628,7 @@ void Runtime::keepAcrossLoads(GameObject& object) {
     }
 }
 
-void Runtime::resetForTest() {
+void Runtime::shutdown() {
     State& s = state();
     // Destroy everything while the hooks can still run against a consistent world.
     for (Scene* scene : {s.active.get(), s.persistent.get()})

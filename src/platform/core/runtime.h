@@ -67,8 +67,10 @@ public:
     static size_t pendingCallCount();
     static size_t routineCount();
 
-    /// Forgets every scene, object, registration, call and routine; time starts again at 0.
-    static void resetForTest();
+    /// Destroys every object (their hooks run), forgets scenes, registrations, calls and
+    /// routines; time starts again at 0.
+    static void shutdown();
+    static void resetForTest() { shutdown(); }
 
 private:
     friend class GameObject;

@@ -143,6 +143,8 @@ public:
     static void registerScene(std::string name, int buildIndex, SceneBuilder builder);
     static bool hasScene(std::string_view name);
     static int buildIndexOf(std::string_view name);
+    /// Name of the scene with this build index; empty if there is none.
+    static std::string nameOf(int buildIndex);
     /// Loads at the end of the current frame, replacing the active scene. Unknown names are
     /// logged and ignored.
     static void loadScene(std::string_view name);

@@ -1,0 +1,95 @@
+// The navigator of the menu scene: one full-screen menu at a time, a stack of the menus visited
+// for the back key, at most one pop-up over the current menu, and the main menu's own buttons.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/ui/widgets.h"
+#include "promo/PromoDataSerializeableScript.h"
+
+/// Full-screen menus; the value indexes menusList.
+enum class MenuNames : int32_t {
+    MAIN_MENU = 0,
+    VEHICLE_MENU = 1,
+    MODE_SELCT_MENU = 2,
+    ENVIORNMENT_SELECTION = 3,
+};
+
+/// Pop-ups; the value indexes subMenusList.
+enum class SubMenuNames : int32_t {
+    SETTING_MENU = 0,
+    CAR_UNLOCK_POPUP = 1,
+    CAR_UPGRADE_POPUP = 2,
+    OUT_OF_CASH = 3,
+    ENV_UNLOCK_POPUP = 4,
+    LOADING = 5,
+    CONGRATS_POPUP = 6,
+    FREE_GOLD_POPUP = 7,
+    LEVEL_UP = 8,
+    LEVEL_UNLOCK_POPUP = 9,
+    NO_VIDEO_POPUP = 10,
+};
+
+class MainMenuManager : public engine::Component {
+public:
+    static inline MainMenuManager* Instance = nullptr;
+    /// Open the rank-up pop-up on the next show.
+    static inline bool isRankUp = false;
+    /// Open the garage on the next show (set before the menu scene is loaded from a race).
+    static inline bool isGoToGrage = false;
+
+    engine::ui::Label* PlayerGoldText = nullptr;
+    engine::ui::Label* PlayerCashText = nullptr;
+    engine::ui::Label* PlayerRankText = nullptr;
+    MenuNames currentMenuName = MenuNames::MAIN_MENU;
+    MenuNames previousMenuName = MenuNames::MAIN_MENU;
+    SubMenuNames currentSubMenu = SubMenuNames::SETTING_MENU;
+    std::vector<engine::GameObject*> menusList;
+    std::vector<engine::GameObject*> subMenusList;
+    std::vector<MenuNames> menusStack;
+    engine::GameObject* promoIcon = nullptr;
+    std::vector<engine::ui::Picture> promoSpriteList;
+    engine::ui::Image* promoImage = nullptr;
+    bool isSubMenuVisible = false;
+    engine::GameObject* backButton = nullptr;
+
+    void showMenu(MenuNames menuName);
+    void showSubMenu(SubMenuNames menuName);
+    void CloseSubMenu();
+    void handleBackMenu();
+    void RefreshData();
+
+    // Button handlers.
+    void StartMenuDrive();
+    void openGameModesMenu();
+    void openCarUnlockPopup();
+    void openCarUpGradePopup();
+    void BackToStartMenu();
+    void openSettings();
+    void AdGold();
+    void RateUs();
+    void MoreGames();
+    void FB();
+    void ShowLeaderBoard();
+    void ToggleSound(bool isOn);
+    void ChangeController(int index);
+    void OpenExchange();
+    void PromoteGame();
+
+    static void resetForTest();
+
+protected:
+    void onCreate() override;
+    void onShow() override;
+    void onUpdate() override;
+    void onDestroy() override;
+
+private:
+    /// The promotion now offered; none until one has been drawn.
+    std::optional<PromoDataSerializeableScript> promo;
+    void setMenuVisible(MenuNames menu, bool visible);
+    void setSubMenuVisible(SubMenuNames menu, bool visible);
+};

@@ -1,0 +1,107 @@
+#include "platform/app/game_app.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "platform/ads/mediation.h"
+#include "platform/app/backend.h"
+#include "platform/app/script.h"
+#include "platform/core/app.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/core/random.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene.h"
+#include "platform/core/settings.h"
+#include "platform/core/storage.h"
+
+namespace engine {
+
+int runGame(const AppOptions& options, const AppHooks& hooks) {
+    if (Status s = Storage::setDataDir(options.dataDir); !s) {
+        std::cerr << "varnok: " << s.error() << "\n";
+        return 1;
+    }
+    if (!log::openFile(Storage::dataDir() + "/varnok.log"))
+        log::warn("cannot write the log file in " + Storage::dataDir());
+    Settings::load();
+    Prefs::load();
+    if (options.seed)
+        Random::seed(*options.seed);
+    else
+        Random::seedRandomly();
+
+    std::unique_ptr<Backend> backend;
+    if (options.headless) {
+        backend = makeHeadlessBackend(options.realtime);
+    } else {
+        std::string why;
+        backend = makeWindowBackend(why);
+        if (!backend) {
+            std::cerr << "varnok: cannot open a window (" << why
+                      << "). Without a display, run it headless: varnok --headless "
+                         "[--script FILE] [--data-dir DIR]\n";
+            return 1;
+        }
+    }
+
+    std::optional<ScriptRunner> script;
+    if (!options.scriptPath.empty()) {
+        script.emplace(std::cout);
+        if (hooks.addScriptCommands) hooks.addScriptCommands(*script);
+        if (Status s = script->loadFile(options.scriptPath); !s) {
+            std::cerr << "varnok: " << s.error() << "\n";
+            return 2;
+        }
+    }
+
+    if (hooks.beforeFirstScene) hooks.beforeFirstScene();
+    Runtime::setInputHook([&](float dt) { backend->readInput(dt); });
+    Runtime::setRenderHook([&] { backend->render(); });
+
+    std::string first = options.startScene.empty() ? SceneManager::nameOf(0) : options.startScene;
+    if (!SceneManager::hasScene(first)) {
+        std::cerr << "varnok: no scene named \"" << first << "\"\n";
+        return 1;
+    }
+    Runtime::loadSceneNow(first);
+
+    int status = 0;
+    int frames = 0;
+    auto benchStart = std::chrono::steady_clock::now();
+    while (!Runtime::quitRequested()) {
+        if (script) {
+            ScriptRunner::State st = script->beforeFrame();
+            if (st == ScriptRunner::State::Failed) {
+                std::cerr << "varnok: " << script->error() << "\n";
+                status = 2;
+                break;
+            }
+            if (st == ScriptRunner::State::Finished) break;
+        }
+        if (!backend->pumpEvents()) break;  // the window was closed
+        Runtime::frame(backend->frameSeconds());
+        ++frames;
+        if (options.benchFrames > 0 && frames >= options.benchFrames) break;
+        if (options.maxSeconds > 0 && Time::time() >= options.maxSeconds) break;
+        backend->waitForNextFrame();
+    }
+    if (options.benchFrames > 0) {
+        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - benchStart)
+                          .count();
+        std::cout << "frames: " << frames << " in " << secs << " s, "
+                  << (secs > 0 ? frames / secs : 0.0) << " frames per second\n";
+    }
+    if (script && Runtime::quitRequested() && script->state() == ScriptRunner::State::Running)
+        std::cout << "quit: the game ended itself\n";
+    log::info("Application quit");
+    Runtime::setInputHook(nullptr);
+    Runtime::setRenderHook(nullptr);
+    Runtime::shutdown();
+    backend.reset();
+    log::closeFile();
+    return status;
+}
+
+}  // namespace engine

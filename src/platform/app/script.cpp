@@ -1,0 +1,204 @@
+#include "platform/app/script.h"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "platform/app/script_input.h"
+#include "platform/core/app.h"
+#include "platform/core/scene.h"
+#include "platform/core/storage.h"
+#include "platform/core/time.h"
+#include "platform/ui/widgets.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<std::string> split(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w) words.push_back(w);
+    return words;
+}
+
+std::optional<double> number(const std::string& s) {
+    try {
+        size_t used = 0;
+        double v = std::stod(s, &used);
+        if (used != s.size() || !(v >= 0) || v > 1e6) return std::nullopt;
+        return v;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+GameObject* findIn(Scene& scene, const std::string& path) {
+    size_t slash = path.find('/');
+    if (slash == std::string::npos) return scene.findByName(path, true);
+    GameObject* root = scene.findByName(path.substr(0, slash), true);
+    if (!root) return nullptr;
+    Transform* t = root->transform().find(path.substr(slash + 1));
+    return t ? &t->gameObject() : nullptr;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(std::ostream& out) : out_(out) {}
+
+Status ScriptRunner::loadFile(const std::string& path) {
+    auto text = Storage::readText(path, 4u << 20);
+    if (!text) return Error{"cannot read the script: " + text.error()};
+    loadText(*text);
+    return {};
+}
+
+void ScriptRunner::loadText(const std::string& text) {
+    lines_.clear();
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        auto words = split(line);
+        if (words.empty() || words[0][0] == '#') continue;
+        lines_.emplace_back(n, std::move(words));
+    }
+    next_ = 0;
+    state_ = State::Running;
+}
+
+void ScriptRunner::addCommand(const std::string& name, Handler handler) {
+    commands_[name] = std::move(handler);
+}
+
+GameObject* ScriptRunner::findObject(const std::string& nameOrPath) {
+    if (GameObject* o = findIn(SceneManager::activeScene(), nameOrPath)) return o;
+    return findIn(SceneManager::persistentScene(), nameOrPath);
+}
+
+void ScriptRunner::fail(const std::string& message) {
+    state_ = State::Failed;
+    error_ = "script line " + std::to_string(line_) + ": " + message;
+}
+
+ScriptRunner::State ScriptRunner::beforeFrame() {
+    while (state_ == State::Running) {
+        if (framesToRun_ > 0) {
+            --framesToRun_;
+            return state_;
+        }
+        if (waitUntil_) {
+            if (Time::time() + 1e-9 < *waitUntil_) return state_;
+            waitUntil_.reset();
+            if (afterWait_) {
+                auto then = std::move(afterWait_);
+                afterWait_ = nullptr;
+                then();
+                continue;
+            }
+        }
+        if (next_ >= lines_.size()) {
+            state_ = State::Finished;
+            break;
+        }
+        auto& [n, words] = lines_[next_++];
+        line_ = n;
+        if (auto err = run(words)) fail(*err);
+    }
+    return state_;
+}
+
+std::optional<std::string> ScriptRunner::run(const std::vector<std::string>& w) {
+    const std::string& cmd = w[0];
+    auto arity = [&](size_t n) -> std::optional<std::string> {
+        if (w.size() != n + 1)
+            return "\"" + cmd + "\" takes " + std::to_string(n) + " argument" +
+                   (n == 1 ? "" : "s");
+        return std::nullopt;
+    };
+
+    if (cmd == "wait") {
+        if (auto e = arity(1)) return e;
+        auto s = number(w[1]);
+        if (!s) return "\"" + w[1] + "\" is not a number of seconds";
+        waitUntil_ = Time::time() + *s;
+        return std::nullopt;
+    }
+    if (cmd == "key" || cmd == "hold") {
+        if (auto e = arity(cmd == "key" ? 1 : 2)) return e;
+        auto key = scriptKey(w[1]);
+        if (!key) return "unknown key \"" + w[1] + "\"";
+        if (cmd == "key") {
+            scriptPress(*key);
+            framesToRun_ = 2;  // down in one frame, up in the next
+        } else {
+            auto s = number(w[2]);
+            if (!s) return "\"" + w[2] + "\" is not a number of seconds";
+            scriptHold(*key);
+            waitUntil_ = Time::time() + *s;
+            afterWait_ = [k = *key] { scriptRelease(k); };
+        }
+        return std::nullopt;
+    }
+    if (cmd == "click") {
+        if (auto e = arity(1)) return e;
+        GameObject* o = findObject(w[1]);
+        if (!o) return "no object named \"" + w[1] + "\"";
+        if (auto* b = o->getComponent<ui::Button>()) {
+            if (!b->click())
+                return "\"" + w[1] + "\" cannot be clicked: it is hidden or not interactable";
+        } else if (auto* t = o->getComponent<ui::Toggle>()) {
+            if (!t->click())
+                return "\"" + w[1] + "\" cannot be clicked: it is hidden or not interactable";
+        } else {
+            return "\"" + w[1] + "\" is not a button";
+        }
+        framesToRun_ = 1;
+        return std::nullopt;
+    }
+    if (cmd == "type") {
+        if (w.size() < 2) return std::string("\"type\" takes a field and a text");
+        GameObject* o = findObject(w[1]);
+        if (!o) return "no object named \"" + w[1] + "\"";
+        auto* f = o->getComponent<ui::TextField>();
+        if (!f || !f->visible()) return "\"" + w[1] + "\" is not a visible text field";
+        std::string text;
+        for (size_t i = 2; i < w.size(); ++i) text += (i > 2 ? " " : "") + w[i];
+        f->submit(text);
+        framesToRun_ = 1;
+        return std::nullopt;
+    }
+    if (cmd == "print") {
+        if (auto e = arity(1)) return e;
+        GameObject* o = findObject(w[1]);
+        if (!o) return "no object named \"" + w[1] + "\"";
+        if (auto* l = o->getComponent<ui::Label>())
+            out_ << w[1] << ": " << l->text << "\n";
+        else
+            out_ << w[1] << ": " << (o->activeInHierarchy() ? "active" : "inactive") << "\n";
+        out_.flush();
+        return std::nullopt;
+    }
+    if (cmd == "scene") {
+        if (auto e = arity(0)) return e;
+        out_ << "scene: " << SceneManager::activeScene().name() << "\n";
+        out_.flush();
+        return std::nullopt;
+    }
+    if (cmd == "quit") {
+        if (auto e = arity(0)) return e;
+        Application::quit();
+        state_ = State::Finished;
+        return std::nullopt;
+    }
+    auto it = commands_.find(cmd);
+    if (it == commands_.end()) return "unknown command \"" + cmd + "\"";
+    std::vector<std::string> args(w.begin() + 1, w.end());
+    auto result = it->second(args, out_);
+    out_.flush();
+    return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include "platform/ui/widgets.h"
+
+namespace engine::ui {
+
+Layout Layout::at(Vec2 anchor, Vec2 size, Vec2 offset) {
+    Layout l;
+    l.anchorMin = l.anchorMax = anchor;
+    l.offsetMin = {offset.x - size.x * 0.5f, offset.y - size.y * 0.5f};
+    l.offsetMax = {offset.x + size.x * 0.5f, offset.y + size.y * 0.5f};
+    return l;
+}
+
+Layout Layout::fill(float margin) {
+    Layout l;
+    l.anchorMin = {0, 0};
+    l.anchorMax = {1, 1};
+    l.offsetMin = {margin, margin};
+    l.offsetMax = {-margin, -margin};
+    return l;
+}
+
+Layout Layout::span(Vec2 anchorMin, Vec2 anchorMax) {
+    Layout l;
+    l.anchorMin = anchorMin;
+    l.anchorMax = anchorMax;
+    l.offsetMin = l.offsetMax = {};
+    return l;
+}
+
+Rect Layout::resolve(const Rect& p) const {
+    float x0 = p.x + p.w * anchorMin.x + offsetMin.x;
+    float y0 = p.y + p.h * anchorMin.y + offsetMin.y;
+    float x1 = p.x + p.w * anchorMax.x + offsetMax.x;
+    float y1 = p.y + p.h * anchorMax.y + offsetMax.y;
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Rect Widget::screenRect(Vec2 screen) const {
+    // Nearest ancestor that is a widget gives the parent rectangle.
+    const Transform* t = transform().parent();
+    while (t && !t->gameObject().getComponent<Widget>()) t = t->parent();
+    Rect parent = t ? t->gameObject().getComponent<Widget>()->screenRect(screen)
+                    : Rect{0, 0, screen.x, screen.y};
+    return layout.resolve(parent);
+}
+
+bool Button::click() {
+    if (!interactable || !visible()) return false;
+    // Copy: a handler may change the list (or destroy this button's scene at frame end).
+    auto handlers = onClick;
+    for (auto& h : handlers)
+        if (h) h();
+    return true;
+}
+
+void Toggle::setIsOn(bool on, bool notify) {
+    if (on_ == on) return;
+    on_ = on;
+    if (!notify) return;
+    auto handlers = onValueChanged;
+    for (auto& h : handlers)
+        if (h) h(on_);
+}
+
+bool Toggle::click() {
+    if (!interactable || !visible()) return false;
+    setIsOn(!on_);
+    return true;
+}
+
+void TextField::submit(std::string value) {
+    if (characterLimit > 0 && value.size() > static_cast<size_t>(characterLimit))
+        value.resize(static_cast<size_t>(characterLimit));
+    text = std::move(value);
+    auto handlers = onEndEdit;
+    for (auto& h : handlers)
+        if (h) h(text);
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,132 @@
+// The UI widget model: labels, images, buttons, toggles and text fields as components.
+//
+// A widget is shown and hidden with its object. Its rectangle is laid out against its parent
+// widget's rectangle (or the screen) by anchors and offsets in UI units, where the screen is
+// always 720 units tall and as wide as its aspect ratio makes it; screens therefore scale with the
+// window. Widgets draw in tree order: later siblings and children on top.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace engine::ui {
+
+/// Screen-space rectangle in UI units, origin top left, y down.
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+};
+
+/// Where a widget sits inside its parent: anchors are fractions of the parent's size (0,0 top
+/// left, 1,1 bottom right); offsets are added to the anchored corners, in UI units.
+struct Layout {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 offsetMin{-50, -20};
+    Vec2 offsetMax{50, 20};
+
+    /// A box of `size` centred on an anchor point, moved by `offset`.
+    static Layout at(Vec2 anchor, Vec2 size, Vec2 offset = {});
+    /// Stretches over the whole parent, inset by `margin` on every side.
+    static Layout fill(float margin = 0);
+    /// Stretches between two anchor corners with no offsets.
+    static Layout span(Vec2 anchorMin, Vec2 anchorMax);
+    Rect resolve(const Rect& parent) const;
+};
+
+/// A named picture drawn by the UI (no image files: icons are drawn from shapes).
+struct Picture {
+    std::string name;  ///< "star", "star_empty", "lock", "coin", "cash", "arrow_left", ...
+    Color tint = Color::white();
+    bool operator==(const Picture&) const = default;
+    explicit operator bool() const { return !name.empty(); }
+};
+
+enum class Align { Left, Center, Right };
+
+class Widget : public Component {
+public:
+    Layout layout;
+    /// The rectangle on a screen of `screen` UI units, through the parent widgets.
+    Rect screenRect(Vec2 screen) const;
+    /// Visible: the component is enabled and its object shown.
+    bool visible() const { return isActiveAndEnabled(); }
+};
+
+class Label : public Widget {
+public:
+    std::string text;
+    float fontSize = 28;  ///< UI units
+    Color color = Color::white();
+    Align align = Align::Center;
+    bool bold = false;
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial };
+
+class Image : public Widget {
+public:
+    Picture picture;  ///< empty: a plain rectangle of `color`
+    Color color = Color::white();
+    /// 0 to 1; how much is drawn when `fill` is not None (health bars, loading bars).
+    float fillAmount = 1;
+    FillMethod fill = FillMethod::None;
+    float cornerRadius = 0;
+    /// Blocks clicks to widgets underneath (a pop-up's background).
+    bool blocksInput = true;
+};
+
+class Button : public Widget {
+public:
+    /// Text drawn centred on the button; a child Label can be used instead.
+    std::string caption;
+    Picture picture;
+    Color color = Color::hex(0x2d6cdf);
+    Color textColor = Color::white();
+    float fontSize = 28;
+    bool interactable = true;
+    std::vector<std::function<void()>> onClick;
+
+    /// Adds a handler (handlers run in the order added).
+    void addListener(std::function<void()> handler) { onClick.push_back(std::move(handler)); }
+    /// Runs the handlers, as a click by the player does. Does nothing when not interactable or
+    /// not visible. Returns whether it ran.
+    bool click();
+};
+
+class Toggle : public Widget {
+public:
+    std::string caption;
+    bool isOn() const { return on_; }
+    /// Changes the state; handlers run only when it changes and `notify` is set.
+    void setIsOn(bool on, bool notify = true);
+    std::vector<std::function<void(bool)>> onValueChanged;
+    bool interactable = true;
+    /// Flips the state, as a click by the player does.
+    bool click();
+
+private:
+    bool on_ = false;
+};
+
+class TextField : public Widget {
+public:
+    std::string text;
+    std::string placeholder;
+    /// Shows dots instead of the characters.
+    bool password = false;
+    /// 0 for no limit.
+    int characterLimit = 0;
+    float fontSize = 26;
+    bool interactable = true;
+    std::vector<std::function<void(const std::string&)>> onEndEdit;
+    /// Replaces the text (cut to the limit) and runs onEndEdit, as typing and leaving does.
+    void submit(std::string value);
+};
+
+}  // namespace engine::ui

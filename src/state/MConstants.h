@@ -1,0 +1,34 @@
+// The shared run state: values that carry the player's choices from the menus into a level and
+// the outcome of the run between the parts of the level scene. Process-wide, never saved.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class MConstants {
+public:
+    enum class GAME_MODES : int32_t { FREE = 0, LEVEL = 1 };
+
+    /// Level to play, counted from 1. Starts at 3: a free drive straight from the mode menu
+    /// plays with level number 3.
+    static inline int32_t CurrentLevelNumber = 3;
+    static inline bool isPlayerWin = false;
+    static inline std::string Env_1 = "Varnok_Levels";
+    static inline std::string Env_2 = "Varnok_Levels";
+    static inline std::string Env_3 = "Varnok_Levels";
+    /// The game's store page, opened by every rate-us action (a setting of the build).
+    static inline std::string RATE_US;
+    static inline bool isTimeOver = false;
+    static inline bool isGameOver = false;
+    static inline bool isGameStarted = false;
+    static inline GAME_MODES CurrentGameMode = GAME_MODES::LEVEL;
+
+    /// Takes the values that come from the build's settings. Called once at start-up.
+    static void loadSettings();
+    /// The scene of environment 1, 2 or 3; nullptr for any other number.
+    static const std::string* environmentScene(int environment);
+    static void resetForTest();
+};
+
+/// How the motorbike controller reads the rider's input.
+enum class ControlMode : int32_t { simple = 1, touch = 2 };

@@ -1,0 +1,100 @@
+#include "state/PlayerDataController.h"
+
+#include <ctime>
+
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/storage.h"
+#include "state/PlayerData.h"
+#include "state/save_file.h"
+
+using engine::Storage;
+
+void PlayerDataController::onCreate() {
+    if (Instance && Instance != this && engine::isAlive(Instance->objectId())) {
+        // The menu scene was loaded again: the record of this run already has its owner.
+        gameObject().destroy();
+        return;
+    }
+    Instance = this;
+    Load();
+    engine::dontDestroyOnLoad(gameObject());
+}
+
+void PlayerDataController::onDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+std::string PlayerDataController::savePath() const { return Storage::dataDir() + fileName; }
+
+bool PlayerDataController::loadFrom(const std::string& path, std::string& why) {
+    auto bytes = Storage::readFile(path, 16u << 20);
+    if (!bytes) {
+        why = bytes.error();
+        return false;
+    }
+    auto record = decodeSave(*bytes);
+    if (!record) {
+        why = record.error();
+        return false;
+    }
+    playerData = std::move(*record);
+    return true;
+}
+
+void PlayerDataController::Load() {
+    std::string path = savePath();
+    if (!Storage::fileExists(path)) {
+        LoadSaveDeafultData();
+        return;
+    }
+    engine::log::info("Path " + Storage::dataDir() + fileName);
+    std::string why;
+    if (loadFrom(path, why)) return;
+
+    // Keep the unreadable file for the player (or a bug report) instead of overwriting it.
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, ".unreadable-%Y%m%d-%H%M%S", std::localtime(&now));
+    auto aside = Storage::moveAside(path, stamp);
+    std::string kept = aside ? "kept it as " + *aside : "could not move it aside: " + aside.error();
+    engine::log::error("The save file " + path + " could not be read (" + why + "); " + kept);
+
+    std::string backup = path + ".bak";
+    std::string backupWhy;
+    if (Storage::fileExists(backup) && loadFrom(backup, backupWhy)) {
+        engine::log::warn("Progress restored from the backup " + backup);
+        Save();
+        return;
+    }
+    if (Storage::fileExists(backup))
+        engine::log::error("The backup " + backup + " could not be read either (" + backupWhy + ")");
+    engine::log::warn("Starting a new progress record");
+    LoadSaveDeafultData();
+}
+
+void PlayerDataController::LoadSaveDeafultData() {
+    playerData = PlayerDataSerializeable{};
+    PlayerData* defaults =
+        defaultPlayerDataObject ? defaultPlayerDataObject->getComponent<PlayerData>() : nullptr;
+    if (!defaults) {
+        engine::log::error("No default player data in the scene; the new record has no vehicles");
+    } else {
+        playerData.PlayerCash = defaults->PlayerCash;
+        playerData.PlayerGold = defaults->PlayerGold;
+        playerData.StarsList.assign(static_cast<size_t>(std::max(defaults->TotalLevels, 0)), 0);
+        for (const DataContainerCar& d : defaults->CarsList)
+            playerData.CarsList.push_back({d.ID, d.UnlockPrice, d.UpgradePrice, d.UpgradeLevel,
+                                           d.Speed, d.Acceleration, d.Control, d.N2O, d.isLocked,
+                                           d.isFullyUpgraded});
+        for (const PlayerEnvironmentDefaultData& e : defaults->envioronmentList)
+            playerData.envioronmentList.push_back({e.ID, e.UnlockPrice, e.isLocked});
+    }
+    Save();
+}
+
+void PlayerDataController::Save() {
+    engine::Status s =
+        Storage::writeFileAtomic(savePath(), encodeSave(playerData), {.keepBackup = true});
+    if (!s) engine::log::error("Could not save progress: " + s.error());
+}

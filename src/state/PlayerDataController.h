@@ -1,0 +1,39 @@
+// Owner of the one live progress record and its save file "GameState.Gd".
+#pragma once
+
+#include <string>
+
+#include "platform/core/object.h"
+#include "state/PlayerDataSerializeable.h"
+
+class PlayerDataController : public engine::Component {
+public:
+    static inline PlayerDataController* Instance = nullptr;
+
+    PlayerDataSerializeable playerData;
+    /// The object carrying the PlayerData default data (used when seeding a new record).
+    engine::Ref<engine::GameObject> defaultPlayerDataObject;
+
+    /// Replaces playerData with the record in the save file, or seeds a new one when there is
+    /// no file. A file that cannot be read (or holds another class) is kept aside under a new
+    /// name; the backup is loaded if it reads, otherwise a new record is seeded.
+    void Load();
+    /// Writes playerData to the save file. The old file stays whole until the new one is
+    /// complete, and is kept as "GameState.Gd.bak".
+    void Save();
+
+    /// Full path of the save file.
+    std::string savePath() const;
+    static void resetForTest() { Instance = nullptr; }
+
+protected:
+    void onCreate() override;
+    void onDestroy() override;
+
+private:
+    void LoadSaveDeafultData();
+    /// Loads a file into playerData; false (with the reason) if it cannot be used.
+    bool loadFrom(const std::string& path, std::string& why);
+
+    std::string fileName = "/GameState.Gd";
+};
