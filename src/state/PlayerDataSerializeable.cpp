@@ -1,8 +1,18 @@
 #include "state/PlayerDataSerializeable.h"
 
+#include <charconv>
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 namespace {
+/// The float as the double with the same shortest decimal form, so 0.1f prints as 0.1.
+double shortest(float f) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    return ec == std::errc() ? std::strtod(std::string(buf, end).c_str(), nullptr) : f;
+}
+
 template <class T>
 T* entry(std::vector<T>& list, int id) {
     if (id < 1 || id > static_cast<int>(list.size())) return nullptr;
@@ -30,10 +40,10 @@ std::string toJson(const PlayerDataSerializeable& r) {
                         {"UnlockPrice", c.UnlockPrice},
                         {"UpgradePrice", c.UpgradePrice},
                         {"UpgradeLevel", c.UpgradeLevel},
-                        {"Speed", c.Speed},
-                        {"Acceleration", c.Acceleration},
-                        {"Control", c.Control},
-                        {"N2O", c.N2O},
+                        {"Speed", shortest(c.Speed)},
+                        {"Acceleration", shortest(c.Acceleration)},
+                        {"Control", shortest(c.Control)},
+                        {"N2O", shortest(c.N2O)},
                         {"isLocked", c.isLocked},
                         {"isFullyUpgraded", c.isFullyUpgraded}});
     ordered_json envs = ordered_json::array();
@@ -56,6 +66,6 @@ std::string toJson(const PlayerDataSerializeable& r) {
                       {"isRateUSDone", r.isRateUSDone},
                       {"isNotFirstTime", r.isNotFirstTime},
                       {"LastUnlockedLevel", r.LastUnlockedLevel},
-                      {"BestTime", r.BestTime}};
+                      {"BestTime", shortest(r.BestTime)}};
     return j.dump();
 }
