@@ -48,7 +48,7 @@ class Biquad {
         (void)w;
         return Biquad((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha);
     }
-    /// Unity gain at the centre frequency.
+    /// Gain 1 at the centre frequency.
     static Biquad bandpass(double hz, double q) {
         auto [w, c, alpha] = terms(hz, q);
         (void)w;

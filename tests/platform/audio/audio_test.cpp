@@ -34,62 +34,48 @@ std::vector<float> render(Mixer& mixer, double seconds, int block = 512) {
 
 // ---- The synthesised clips ----
 
-struct ClipSpec {
+struct ClipRow {
     const char* name;
     double seconds;
     int channels;
     bool loops;
 };
-void PrintTo(const ClipSpec& c, std::ostream* os) {
-    *os << c.name;
-}
 
-class SoundBankTest : public testing::TestWithParam<ClipSpec> {
-  protected:
-    static void SetUpTestSuite() { bank_ = new SoundBank(); }
-    static void TearDownTestSuite() {
-        delete bank_;
-        bank_ = nullptr;
-    }
-    static SoundBank* bank_;
-};
-SoundBank* SoundBankTest::bank_ = nullptr;
+// One bank for the whole table: synthesis is the slow part of this file.
+TEST(SoundBank, EveryClipHasItsLengthLevelAndJoins) {
+    const ClipRow rows[] = {{"engine", 1.0, 1, true},     {"siren_wail", 4.0, 1, true},
+                            {"siren_yelp", 1.2, 1, true}, {"tyre_squeal", 2.0, 1, true},
+                            {"pick", 0.6, 1, false},      {"explosion", 2.5, 2, false},
+                            {"click", 0.05, 1, false},    {"rain", 3.0, 2, true}};
+    SoundBank bank;
+    for (const ClipRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        AudioClip clip = bank.get(row.name);
+        ASSERT_TRUE(clip.valid());
+        EXPECT_EQ(clip.name(), row.name);
+        EXPECT_EQ(clip.channels(), row.channels);
+        EXPECT_EQ(clip.frames(), std::lround(row.seconds * kRate));
+        EXPECT_LE(clip.peak(), 1.0f);
+        EXPECT_GE(clip.peak(), row.name == std::string("rain") ? 0.1f : 0.4f) << "too quiet";
 
-TEST_P(SoundBankTest, ClipHasItsLengthLevelAndJoins) {
-    const ClipSpec& spec = GetParam();
-    AudioClip clip = bank_->get(spec.name);
-    ASSERT_TRUE(clip.valid());
-    EXPECT_EQ(clip.name(), spec.name);
-    EXPECT_EQ(clip.channels(), spec.channels);
-    EXPECT_EQ(clip.frames(), std::lround(spec.seconds * kRate));
-    EXPECT_LE(clip.peak(), 1.0f);
-    EXPECT_GE(clip.peak(), spec.name == std::string("rain") ? 0.1f : 0.4f) << "too quiet";
-
-    const float* s = clip.samples();
-    const int n = clip.frames(), ch = clip.channels();
-    for (int c = 0; c < ch; ++c) {
-        auto at = [&](int frame) { return s[frame * ch + c]; };
-        if (spec.loops) {
-            // The step from the last frame back to the first is no bigger than the clip's own
-            // typical steps: no click at the loop point.
-            double sum = 0;
-            for (int i = 1; i < n; ++i) sum += double(at(i) - at(i - 1)) * (at(i) - at(i - 1));
-            double rmsStep = std::sqrt(sum / (n - 1));
-            EXPECT_LE(std::fabs(at(0) - at(n - 1)), 4 * rmsStep) << "channel " << c;
-        } else {
-            EXPECT_LT(std::fabs(at(0)), 0.02f) << "starts with a click";
-            EXPECT_LT(std::fabs(at(n - 1)), 0.02f) << "ends with a click";
+        const float* s = clip.samples();
+        const int n = clip.frames(), ch = clip.channels();
+        for (int c = 0; c < ch; ++c) {
+            auto at = [&](int frame) { return s[frame * ch + c]; };
+            if (row.loops) {
+                // The step from the last frame back to the first is no bigger than the clip's
+                // own typical steps: no click at the loop point.
+                double sum = 0;
+                for (int i = 1; i < n; ++i) sum += double(at(i) - at(i - 1)) * (at(i) - at(i - 1));
+                double rmsStep = std::sqrt(sum / (n - 1));
+                EXPECT_LE(std::fabs(at(0) - at(n - 1)), 4 * rmsStep) << "channel " << c;
+            } else {
+                EXPECT_LT(std::fabs(at(0)), 0.02f) << "starts with a click";
+                EXPECT_LT(std::fabs(at(n - 1)), 0.02f) << "ends with a click";
+            }
         }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Clips, SoundBankTest,
-    testing::Values(ClipSpec{"engine", 1.0, 1, true}, ClipSpec{"siren_wail", 4.0, 1, true},
-                    ClipSpec{"siren_yelp", 1.2, 1, true}, ClipSpec{"tyre_squeal", 2.0, 1, true},
-                    ClipSpec{"pick", 0.6, 1, false}, ClipSpec{"explosion", 2.5, 2, false},
-                    ClipSpec{"click", 0.05, 1, false}, ClipSpec{"rain", 3.0, 2, true}),
-    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SoundBank, UnknownNameGivesANullClipThatPlaysNothing) {
     SoundBank bank;

@@ -471,6 +471,18 @@ TEST_F(SdlInputTest, PadsHotPlugAndTheFirstConnectedDrives) {
     EXPECT_EQ(openCount_[101], 0);
 }
 
+TEST(SdlInputSourceDefault, StartsAndStopsSdlsControllerSubsystem) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    {
+        SdlInputSource source;
+        if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) GTEST_SKIP() << SDL_GetError();
+        InputState state;
+        source.poll(kFrame, state);
+        EXPECT_EQ(state.gamepadCount, 0) << "pads arrive only as events";
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+}
+
 // ---- Driving input ----
 
 TEST_F(InputTest, DriveInputFromKeysAndPad) {
