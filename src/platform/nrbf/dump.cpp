@@ -28,13 +28,23 @@ void jsonString(std::string& out, std::string_view s) {
 
 template <class T>
 void number(std::string& out, T v) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, ec == std::errc() ? end : buf);
+    char buf[400];
+    std::to_chars_result r;
+    if constexpr (std::is_floating_point_v<T>) {
+        // Shortest digits that read back the same; fixed notation for everyday magnitudes, so
+        // 500000 prints as 500000 and not 5e+05.
+        T a = v < 0 ? -v : v;
+        bool fixed = a == 0 || (a >= T(1e-5) && a < T(1e15));
+        r = fixed ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                  : std::to_chars(buf, buf + sizeof buf, v);
+    } else {
+        r = std::to_chars(buf, buf + sizeof buf, v);
+    }
+    out.append(buf, r.ec == std::errc() ? r.ptr : buf);
 }
 
 class JsonWriter {
-public:
+  public:
     std::string out;
 
     void value(const Value& v, int depth) {
@@ -45,7 +55,7 @@ public:
         std::visit([&](const auto& x) { scalar(x, depth); }, v.storage());
     }
 
-private:
+  private:
     void scalar(std::monostate, int) { out += "null"; }
     void scalar(bool b, int) { out += b ? "true" : "false"; }
     void scalar(char16_t c, int) { number(out, static_cast<unsigned>(c)); }
@@ -54,9 +64,7 @@ private:
     void scalar(DateTime t, int) { number(out, t.raw); }
     void scalar(const std::string& s, int) { jsonString(out, s); }
     template <class T>
-    void scalar(T x, int)
-        requires std::is_arithmetic_v<T>
-    {
+    void scalar(T x, int) requires std::is_arithmetic_v<T> {
         number(out, x);
     }
 

@@ -5,8 +5,8 @@ namespace engine::nrbf {
 MemberReader::MemberReader(const Value& value, std::string_view className)
     : MemberReader(std::make_shared<std::string>(), std::string(className), value, className) {}
 
-MemberReader::MemberReader(std::shared_ptr<std::string> error, std::string path,
-                           const Value& value, std::string_view className)
+MemberReader::MemberReader(std::shared_ptr<std::string> error, std::string path, const Value& value,
+                           std::string_view className)
     : error_(std::move(error)), path_(std::move(path)), holder_(value) {
     const ClassObject* o = value.object();
     if (!o) {
@@ -14,8 +14,7 @@ MemberReader::MemberReader(std::shared_ptr<std::string> error, std::string path,
         return;
     }
     if (!sameTypeName(o->className, className)) {
-        fail("expected an object of " + std::string(className) + ", found one of " +
-             o->className);
+        fail("expected an object of " + std::string(className) + ", found one of " + o->className);
         return;
     }
     object_ = o;
@@ -91,8 +90,7 @@ Value MemberReader::value(std::string_view name) {
 
 MemberReader MemberReader::child(std::string_view name, std::string_view className) {
     const Member* m = member(name);
-    return MemberReader(error_, path_ + "." + std::string(name), m ? m->value : Value{},
-                        className);
+    return MemberReader(error_, path_ + "." + std::string(name), m ? m->value : Value{}, className);
 }
 
 std::vector<Value> MemberReader::listOf(std::string_view name, std::string_view elementName) {
@@ -119,8 +117,8 @@ std::vector<MemberReader> MemberReader::objectList(std::string_view name,
     std::vector<Value> items = listOf(name, className);
     out.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i)
-        out.push_back(MemberReader(error_, path_ + "." + std::string(name) + "[" +
-                                               std::to_string(i) + "]",
+        out.push_back(MemberReader(error_,
+                                   path_ + "." + std::string(name) + "[" + std::to_string(i) + "]",
                                    items[i], className));
     return out;
 }
@@ -133,9 +131,9 @@ std::vector<T> MemberReader::primitiveList(std::string_view name, PrimitiveType 
     for (size_t i = 0; i < items.size(); ++i) {
         const T* v = items[i].get<T>();
         if (!v) {
-            failAt(std::string(name) + "[" + std::to_string(i) + "]",
-                   "expected " + std::string(primitiveName(type)) + ", found " +
-                       items[i].describe());
+            failAt(
+                std::string(name) + "[" + std::to_string(i) + "]",
+                "expected " + std::string(primitiveName(type)) + ", found " + items[i].describe());
             return {};
         }
         out.push_back(*v);

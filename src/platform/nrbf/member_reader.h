@@ -23,7 +23,7 @@
 namespace engine::nrbf {
 
 class MemberReader {
-public:
+  public:
     /// Reads `value`, which must be an object whose class name matches `className` once
     /// assembly names are ignored.
     MemberReader(const Value& value, std::string_view className);
@@ -63,7 +63,7 @@ public:
     /// A List<string> member; null lists and null items read as empty.
     std::vector<std::string> stringList(std::string_view name);
 
-private:
+  private:
     MemberReader(std::shared_ptr<std::string> error, std::string path, const Value& value,
                  std::string_view className);
     const Member* member(std::string_view name);

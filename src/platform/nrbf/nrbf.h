@@ -98,10 +98,10 @@ using ArrayRef = std::shared_ptr<ArrayObject>;
 
 /// One member or array item: null, a primitive, a string, or a reference to an object or array.
 class Value {
-public:
-    using Storage = std::variant<std::monostate, bool, uint8_t, int8_t, char16_t, int16_t,
-                                 uint16_t, int32_t, uint32_t, int64_t, uint64_t, float, double,
-                                 Decimal, TimeSpan, DateTime, std::string, ClassRef, ArrayRef>;
+  public:
+    using Storage = std::variant<std::monostate, bool, uint8_t, int8_t, char16_t, int16_t, uint16_t,
+                                 int32_t, uint32_t, int64_t, uint64_t, float, double, Decimal,
+                                 TimeSpan, DateTime, std::string, ClassRef, ArrayRef>;
 
     Value() = default;
     Value(std::nullptr_t) {}
@@ -148,7 +148,7 @@ public:
 
     const Storage& storage() const { return v_; }
 
-private:
+  private:
     Storage v_;
 };
 
@@ -224,9 +224,9 @@ Result<std::vector<Value>> listItems(const ClassObject& list);
 /// Bounds on what one read may build. Input size bounds most counts already; these cap what
 /// runs of nulls and shared strings could otherwise blow up, and the recursion of any walk.
 struct ReadLimits {
-    size_t maxObjects = 100'000;      ///< class objects, arrays and strings with an object id
-    size_t maxValues = 1u << 20;      ///< members plus array items, all objects together
-    size_t maxDepth = 64;  ///< longest chain of nested or referenced objects (at most 1000)
+    size_t maxObjects = 100'000;  ///< class objects, arrays and strings with an object id
+    size_t maxValues = 1u << 20;  ///< members plus array items, all objects together
+    size_t maxDepth = 64;         ///< longest chain of nested or referenced objects (at most 1000)
     size_t maxStringBytes = 16u << 20;  ///< text held by all strings, copies included
 };
 

@@ -96,7 +96,7 @@ bool validDecimal(const std::string& s) {
 constexpr size_t kDepthCap = 1000;
 
 class Parser {
-public:
+  public:
     Parser(std::span<const uint8_t> bytes, const ReadLimits& limits, std::string* trace)
         : data_(bytes), limits_(limits), trace_(trace) {
         limits_.maxDepth = std::min(limits_.maxDepth, kDepthCap);
@@ -110,7 +110,7 @@ public:
         return root;
     }
 
-private:
+  private:
     // --- errors and raw fields ---------------------------------------------------------------
 
     bool fail(size_t offset, std::string message) {
@@ -154,8 +154,8 @@ private:
         if (v < 0) return fail(at, "negative " + std::string(what) + " " + std::to_string(v));
         if (minBytes > 0 && static_cast<uint64_t>(v) * minBytes > left())
             return fail(at, std::string(what) + " " + std::to_string(v) + " needs at least " +
-                                std::to_string(static_cast<uint64_t>(v) * minBytes) +
-                                " bytes, " + std::to_string(left()) + " left,");
+                                std::to_string(static_cast<uint64_t>(v) * minBytes) + " bytes, " +
+                                std::to_string(left()) + " left,");
         return true;
     }
 
@@ -185,8 +185,8 @@ private:
     bool chargeText(size_t bytes, size_t at) {
         textBytes_ += bytes;
         if (textBytes_ <= limits_.maxStringBytes) return true;
-        return fail(at, "strings exceed the limit of " + std::to_string(limits_.maxStringBytes) +
-                            " bytes");
+        return fail(
+            at, "strings exceed the limit of " + std::to_string(limits_.maxStringBytes) + " bytes");
     }
 
     bool chargeValues(uint64_t n, size_t at) {
@@ -222,7 +222,8 @@ private:
                 out = type == PrimitiveType::Byte ? Value(b) : Value(static_cast<int8_t>(b));
                 return true;
             }
-            case PrimitiveType::Char: return readChar(out);
+            case PrimitiveType::Char:
+                return readChar(out);
             case PrimitiveType::Decimal: {
                 std::string text;
                 if (!lps(text, what)) return false;
@@ -230,25 +231,45 @@ private:
                 out = Decimal{std::move(text)};
                 return true;
             }
-            case PrimitiveType::None: break;
+            case PrimitiveType::None:
+                break;
             default: {
                 size_t n = detail::primitiveMinSize(type);
                 if (!need(n, what)) return false;
                 uint64_t v = little(n);
                 switch (type) {
-                    case PrimitiveType::Int16: out = static_cast<int16_t>(v); break;
-                    case PrimitiveType::UInt16: out = static_cast<uint16_t>(v); break;
-                    case PrimitiveType::Int32: out = static_cast<int32_t>(v); break;
-                    case PrimitiveType::UInt32: out = static_cast<uint32_t>(v); break;
-                    case PrimitiveType::Int64: out = static_cast<int64_t>(v); break;
-                    case PrimitiveType::UInt64: out = v; break;
+                    case PrimitiveType::Int16:
+                        out = static_cast<int16_t>(v);
+                        break;
+                    case PrimitiveType::UInt16:
+                        out = static_cast<uint16_t>(v);
+                        break;
+                    case PrimitiveType::Int32:
+                        out = static_cast<int32_t>(v);
+                        break;
+                    case PrimitiveType::UInt32:
+                        out = static_cast<uint32_t>(v);
+                        break;
+                    case PrimitiveType::Int64:
+                        out = static_cast<int64_t>(v);
+                        break;
+                    case PrimitiveType::UInt64:
+                        out = v;
+                        break;
                     case PrimitiveType::Single:
                         out = std::bit_cast<float>(static_cast<uint32_t>(v));
                         break;
-                    case PrimitiveType::Double: out = std::bit_cast<double>(v); break;
-                    case PrimitiveType::TimeSpan: out = TimeSpan{static_cast<int64_t>(v)}; break;
-                    case PrimitiveType::DateTime: out = DateTime{v}; break;
-                    default: break;
+                    case PrimitiveType::Double:
+                        out = std::bit_cast<double>(v);
+                        break;
+                    case PrimitiveType::TimeSpan:
+                        out = TimeSpan{static_cast<int64_t>(v)};
+                        break;
+                    case PrimitiveType::DateTime:
+                        out = DateTime{v};
+                        break;
+                    default:
+                        break;
                 }
                 return true;
             }
@@ -310,7 +331,9 @@ private:
             uint8_t tag;
             if (!u8(tag, "record type (the stream lacks its MessageEnd)")) return false;
             switch (static_cast<RecordType>(tag)) {
-                case RecordType::MessageEnd: traceLine(at, 1, "MessageEnd"); return true;
+                case RecordType::MessageEnd:
+                    traceLine(at, 1, "MessageEnd");
+                    return true;
                 case RecordType::BinaryLibrary:
                     if (!library(at, 1)) return false;
                     break;
@@ -328,7 +351,8 @@ private:
                     if (!objectRecord(tag, at, 1, node)) return false;
                     break;
                 }
-                default: return unexpected(tag, at, "at the top level");
+                default:
+                    return unexpected(tag, at, "at the top level");
             }
         }
     }
@@ -369,7 +393,8 @@ private:
             return fail(at, "more than " + std::to_string(limits_.maxObjects) + " objects");
         auto [it, fresh] = ids_.emplace(id, node);
         if (!fresh)
-            return fail(at, "object id " + std::to_string(id) + " already used by the record at byte " +
+            return fail(at, "object id " + std::to_string(id) +
+                                " already used by the record at byte " +
                                 std::to_string(nodes_[it->second].offset));
         return true;
     }
@@ -386,14 +411,16 @@ private:
                 node = newNode(Shape::String, at, id);
                 if (!registerId(id, at, node)) return false;
                 if (trace_)
-                    traceLine(at, depth, "BinaryObjectString id=" + std::to_string(id) + " " +
-                                             toJson(Value(text)));
+                    traceLine(
+                        at, depth,
+                        "BinaryObjectString id=" + std::to_string(id) + " " + toJson(Value(text)));
                 nodes_[node].text = std::move(text);
                 return true;
             }
             case RecordType::ClassWithId:
             case RecordType::SystemClassWithMembersAndTypes:
-            case RecordType::ClassWithMembersAndTypes: return classRecord(tag, at, depth, node);
+            case RecordType::ClassWithMembersAndTypes:
+                return classRecord(tag, at, depth, node);
             case RecordType::SystemClassWithMembers:
             case RecordType::ClassWithMembers:
                 return fail(at, std::string(detail::recordName(tag)) +
@@ -401,8 +428,10 @@ private:
             case RecordType::BinaryArray:
             case RecordType::ArraySinglePrimitive:
             case RecordType::ArraySingleObject:
-            case RecordType::ArraySingleString: return arrayRecord(tag, at, depth, node);
-            default: return unexpected(tag, at, "where an object was expected");
+            case RecordType::ArraySingleString:
+                return arrayRecord(tag, at, depth, node);
+            default:
+                return unexpected(tag, at, "where an object was expected");
         }
     }
 
@@ -428,14 +457,17 @@ private:
         size_t at = pos_;
         switch (kind) {
             case BinaryType::Primitive:
-            case BinaryType::PrimitiveArray: return primitiveType(out.primitive, "type information");
-            case BinaryType::SystemClass: return lps(out.className, "class name");
+            case BinaryType::PrimitiveArray:
+                return primitiveType(out.primitive, "type information");
+            case BinaryType::SystemClass:
+                return lps(out.className, "class name");
             case BinaryType::Class: {
                 int32_t lib;
                 if (!lps(out.className, "class name") || !i32(lib, "library id")) return false;
                 return libraryName(lib, at, out.library);
             }
-            default: return true;
+            default:
+                return true;
         }
     }
 
@@ -478,9 +510,9 @@ private:
         node = newNode(Shape::Object, at, id);
         if (!registerId(id, at, node)) return false;
         if (!chargeValues(meta->memberNames.size(), at)) return false;
-        traceLine(at, depth, std::string(detail::recordName(tag)) + " id=" + std::to_string(id) +
-                                 " " + meta->name + " (" + std::to_string(meta->memberNames.size()) +
-                                 " members)");
+        traceLine(at, depth,
+                  std::string(detail::recordName(tag)) + " id=" + std::to_string(id) + " " +
+                      meta->name + " (" + std::to_string(meta->memberNames.size()) + " members)");
         ClassRef obj = makeObject(meta->name, meta->library);
         nodes_[node].object = obj;
         obj->members.reserve(meta->memberNames.size());
@@ -533,22 +565,25 @@ private:
                 element.kind = BinaryType::Primitive;
                 if (!primitiveType(element.primitive, "array element type")) return false;
             } else {
-                element.kind = type == RecordType::ArraySingleString ? BinaryType::String
-                                                                     : BinaryType::Object;
+                element.kind =
+                    type == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object;
             }
         }
         bool raw = element.kind == BinaryType::Primitive;
         // Raw primitives take bytes each; records take at least one byte except runs of nulls,
         // which only the value limit bounds.
-        if (raw && static_cast<uint64_t>(length) * detail::primitiveMinSize(element.primitive) > left())
+        if (raw &&
+            static_cast<uint64_t>(length) * detail::primitiveMinSize(element.primitive) > left())
             return fail(lengthAt, "array of " + std::to_string(length) + " " +
                                       std::string(primitiveName(element.primitive)) +
-                                      " runs past the end (" + std::to_string(left()) + " bytes left)");
+                                      " runs past the end (" + std::to_string(left()) +
+                                      " bytes left)");
         node = newNode(Shape::Array, at, id);
         if (!registerId(id, at, node) || !chargeValues(static_cast<uint64_t>(length), lengthAt))
             return false;
-        traceLine(at, depth, std::string(detail::recordName(tag)) + " id=" + std::to_string(id) +
-                                 " " + detail::describeType(element) + " x" + std::to_string(length));
+        traceLine(at, depth,
+                  std::string(detail::recordName(tag)) + " id=" + std::to_string(id) + " " +
+                      detail::describeType(element) + " x" + std::to_string(length));
         ArrayRef arr = makeArray(std::move(element), {});
         nodes_[node].array = arr;
         arr->items.reserve(std::min<size_t>(static_cast<size_t>(length), left() + 1));
@@ -565,7 +600,8 @@ private:
             Value v;
             uint32_t nulls = 0;
             if (trace_) traceLabel("[" + std::to_string(i) + "]");
-            if (!slot(declared, node, static_cast<uint32_t>(i), v, depth, true, nulls)) return false;
+            if (!slot(declared, node, static_cast<uint32_t>(i), v, depth, true, nulls))
+                return false;
             if (nulls == 0) {
                 arr->items.push_back(std::move(v));
                 ++i;
@@ -609,7 +645,8 @@ private:
                         return false;
                     }
                     if (n == 0) return fail(at, "run of zero nulls");
-                    traceLine(at, depth + 1, std::string(detail::recordName(tag)) + " x" + std::to_string(n));
+                    traceLine(at, depth + 1,
+                              std::string(detail::recordName(tag)) + " x" + std::to_string(n));
                     nulls = static_cast<uint32_t>(n);
                     return true;
                 }
@@ -626,7 +663,8 @@ private:
                         return fail(at, "boxed primitive in a slot declared " +
                                             detail::describeType(declared));
                     PrimitiveType p;
-                    if (!primitiveType(p, "boxed primitive type") || !primitive(p, out)) return false;
+                    if (!primitiveType(p, "boxed primitive type") || !primitive(p, out))
+                        return false;
                     traceLine(at, depth + 1, "MemberPrimitiveTyped " + out.describe());
                     return true;
                 }
@@ -643,7 +681,8 @@ private:
                     uint32_t child;
                     if (!objectRecord(tag, at, depth + 1, child)) return false;
                     const Node& n = nodes_[child];
-                    if (!detail::accepts(declared, n.shape, n.array ? &n.array->elementType : nullptr))
+                    if (!detail::accepts(declared, n.shape,
+                                         n.array ? &n.array->elementType : nullptr))
                         return fail(at, describeNode(n) + " in a slot declared " +
                                             detail::describeType(declared));
                     nodes_[owner].edges.push_back(child);
@@ -655,7 +694,8 @@ private:
                     }
                     return true;
                 }
-                default: return unexpected(tag, at, "where a value was expected");
+                default:
+                    return unexpected(tag, at, "where a value was expected");
             }
         }
     }
@@ -707,7 +747,9 @@ private:
                 owner.array->items[f.slot] = std::move(v);
         }
         const Node& r = nodes_[rootIt->second];
-        root = r.shape == Shape::String ? Value(r.text) : r.object ? Value(r.object) : Value(r.array);
+        root = r.shape == Shape::String ? Value(r.text)
+               : r.object               ? Value(r.object)
+                                        : Value(r.array);
         return true;
     }
 
@@ -742,8 +784,8 @@ private:
                 continue;
             }
             if (height[top.node] > limits_.maxDepth)
-                return fail(n.offset, "objects chained deeper than " +
-                                          std::to_string(limits_.maxDepth));
+                return fail(n.offset,
+                            "objects chained deeper than " + std::to_string(limits_.maxDepth));
             state_[top.node] = kDone;
             uint32_t done = top.node;
             stack.pop_back();

@@ -56,7 +56,9 @@ Value::Value(ArrayRef v) {
     if (v) v_ = std::move(v);
 }
 
-PrimitiveType Value::primitiveType() const { return kPrimitiveByIndex[v_.index()]; }
+PrimitiveType Value::primitiveType() const {
+    return kPrimitiveByIndex[v_.index()];
+}
 
 ClassObject* Value::object() const {
     const ClassRef* p = std::get_if<ClassRef>(&v_);
@@ -122,44 +124,76 @@ TypeInfo typeOf(const Value& value) {
 
 Value zeroOf(PrimitiveType type) {
     switch (type) {
-        case PrimitiveType::None: return {};
-        case PrimitiveType::Boolean: return false;
-        case PrimitiveType::Byte: return uint8_t{0};
-        case PrimitiveType::Char: return char16_t{0};
-        case PrimitiveType::Decimal: return Decimal{"0"};
-        case PrimitiveType::Double: return 0.0;
-        case PrimitiveType::Int16: return int16_t{0};
-        case PrimitiveType::Int32: return int32_t{0};
-        case PrimitiveType::Int64: return int64_t{0};
-        case PrimitiveType::SByte: return int8_t{0};
-        case PrimitiveType::Single: return 0.0f;
-        case PrimitiveType::TimeSpan: return TimeSpan{};
-        case PrimitiveType::DateTime: return DateTime{};
-        case PrimitiveType::UInt16: return uint16_t{0};
-        case PrimitiveType::UInt32: return uint32_t{0};
-        case PrimitiveType::UInt64: return uint64_t{0};
+        case PrimitiveType::None:
+            return {};
+        case PrimitiveType::Boolean:
+            return false;
+        case PrimitiveType::Byte:
+            return uint8_t{0};
+        case PrimitiveType::Char:
+            return char16_t{0};
+        case PrimitiveType::Decimal:
+            return Decimal{"0"};
+        case PrimitiveType::Double:
+            return 0.0;
+        case PrimitiveType::Int16:
+            return int16_t{0};
+        case PrimitiveType::Int32:
+            return int32_t{0};
+        case PrimitiveType::Int64:
+            return int64_t{0};
+        case PrimitiveType::SByte:
+            return int8_t{0};
+        case PrimitiveType::Single:
+            return 0.0f;
+        case PrimitiveType::TimeSpan:
+            return TimeSpan{};
+        case PrimitiveType::DateTime:
+            return DateTime{};
+        case PrimitiveType::UInt16:
+            return uint16_t{0};
+        case PrimitiveType::UInt32:
+            return uint32_t{0};
+        case PrimitiveType::UInt64:
+            return uint64_t{0};
     }
     return {};
 }
 
 std::string_view primitiveName(PrimitiveType type) {
     switch (type) {
-        case PrimitiveType::None: return "None";
-        case PrimitiveType::Boolean: return "Boolean";
-        case PrimitiveType::Byte: return "Byte";
-        case PrimitiveType::Char: return "Char";
-        case PrimitiveType::Decimal: return "Decimal";
-        case PrimitiveType::Double: return "Double";
-        case PrimitiveType::Int16: return "Int16";
-        case PrimitiveType::Int32: return "Int32";
-        case PrimitiveType::Int64: return "Int64";
-        case PrimitiveType::SByte: return "SByte";
-        case PrimitiveType::Single: return "Single";
-        case PrimitiveType::TimeSpan: return "TimeSpan";
-        case PrimitiveType::DateTime: return "DateTime";
-        case PrimitiveType::UInt16: return "UInt16";
-        case PrimitiveType::UInt32: return "UInt32";
-        case PrimitiveType::UInt64: return "UInt64";
+        case PrimitiveType::None:
+            return "None";
+        case PrimitiveType::Boolean:
+            return "Boolean";
+        case PrimitiveType::Byte:
+            return "Byte";
+        case PrimitiveType::Char:
+            return "Char";
+        case PrimitiveType::Decimal:
+            return "Decimal";
+        case PrimitiveType::Double:
+            return "Double";
+        case PrimitiveType::Int16:
+            return "Int16";
+        case PrimitiveType::Int32:
+            return "Int32";
+        case PrimitiveType::Int64:
+            return "Int64";
+        case PrimitiveType::SByte:
+            return "SByte";
+        case PrimitiveType::Single:
+            return "Single";
+        case PrimitiveType::TimeSpan:
+            return "TimeSpan";
+        case PrimitiveType::DateTime:
+            return "DateTime";
+        case PrimitiveType::UInt16:
+            return "UInt16";
+        case PrimitiveType::UInt32:
+            return "UInt32";
+        case PrimitiveType::UInt64:
+            return "UInt64";
     }
     return "None";
 }
@@ -169,12 +203,18 @@ std::string qualifiedTypeName(const TypeInfo& type) {
     switch (type.kind) {
         case BinaryType::Primitive:
             return "System." + std::string(primitiveName(type.primitive)) + system;
-        case BinaryType::String: return "System.String" + system;
-        case BinaryType::Object: return "System.Object" + system;
-        case BinaryType::Class: return type.className + ", " + type.library;
-        case BinaryType::SystemClass: return type.className + system;
-        case BinaryType::ObjectArray: return "System.Object[]" + system;
-        case BinaryType::StringArray: return "System.String[]" + system;
+        case BinaryType::String:
+            return "System.String" + system;
+        case BinaryType::Object:
+            return "System.Object" + system;
+        case BinaryType::Class:
+            return type.className + ", " + type.library;
+        case BinaryType::SystemClass:
+            return type.className + system;
+        case BinaryType::ObjectArray:
+            return "System.Object[]" + system;
+        case BinaryType::StringArray:
+            return "System.String[]" + system;
         case BinaryType::PrimitiveArray:
             return "System." + std::string(primitiveName(type.primitive)) + "[]" + system;
     }
@@ -225,9 +265,9 @@ std::string listClassName(const TypeInfo& elementType) {
 ClassRef makeList(const TypeInfo& elementType, std::vector<Value> items, size_t capacity,
                   int32_t version) {
     auto size = static_cast<int32_t>(items.size());
-    items.resize(std::max(capacity, items.size()), zeroOf(elementType.kind == BinaryType::Primitive
-                                                              ? elementType.primitive
-                                                              : PrimitiveType::None));
+    items.resize(std::max(capacity, items.size()),
+                 zeroOf(elementType.kind == BinaryType::Primitive ? elementType.primitive
+                                                                  : PrimitiveType::None));
     ClassRef list = makeObject(listClassName(elementType), {});
     list->add("_items", TypeInfo::arrayOf(elementType), makeArray(elementType, std::move(items)))
         .add("_size", size)
@@ -253,10 +293,8 @@ Result<std::vector<Value>> listItems(const ClassObject& list) {
         return Error{"expected a List`1 object, found " + list.className};
     const Member* items = list.find("_items");
     const Member* size = list.find("_size");
-    if (!items || !items->value.array())
-        return Error{list.className + " has no _items array"};
-    if (!size || !size->value.get<int32_t>())
-        return Error{list.className + " has no Int32 _size"};
+    if (!items || !items->value.array()) return Error{list.className + " has no _items array"};
+    if (!size || !size->value.get<int32_t>()) return Error{list.className + " has no Int32 _size"};
     const std::vector<Value>& all = items->value.array()->items;
     int32_t n = *size->value.get<int32_t>();
     if (n < 0 || static_cast<size_t>(n) > all.size())
@@ -269,37 +307,62 @@ namespace detail {
 
 std::string_view recordName(uint8_t tag) {
     switch (static_cast<RecordType>(tag)) {
-        case RecordType::SerializedStreamHeader: return "SerializedStreamHeader";
-        case RecordType::ClassWithId: return "ClassWithId";
-        case RecordType::SystemClassWithMembers: return "SystemClassWithMembers";
-        case RecordType::ClassWithMembers: return "ClassWithMembers";
-        case RecordType::SystemClassWithMembersAndTypes: return "SystemClassWithMembersAndTypes";
-        case RecordType::ClassWithMembersAndTypes: return "ClassWithMembersAndTypes";
-        case RecordType::BinaryObjectString: return "BinaryObjectString";
-        case RecordType::BinaryArray: return "BinaryArray";
-        case RecordType::MemberPrimitiveTyped: return "MemberPrimitiveTyped";
-        case RecordType::MemberReference: return "MemberReference";
-        case RecordType::ObjectNull: return "ObjectNull";
-        case RecordType::MessageEnd: return "MessageEnd";
-        case RecordType::BinaryLibrary: return "BinaryLibrary";
-        case RecordType::ObjectNullMultiple256: return "ObjectNullMultiple256";
-        case RecordType::ObjectNullMultiple: return "ObjectNullMultiple";
-        case RecordType::ArraySinglePrimitive: return "ArraySinglePrimitive";
-        case RecordType::ArraySingleObject: return "ArraySingleObject";
-        case RecordType::ArraySingleString: return "ArraySingleString";
-        case RecordType::MethodCall: return "MethodCall";
-        case RecordType::MethodReturn: return "MethodReturn";
+        case RecordType::SerializedStreamHeader:
+            return "SerializedStreamHeader";
+        case RecordType::ClassWithId:
+            return "ClassWithId";
+        case RecordType::SystemClassWithMembers:
+            return "SystemClassWithMembers";
+        case RecordType::ClassWithMembers:
+            return "ClassWithMembers";
+        case RecordType::SystemClassWithMembersAndTypes:
+            return "SystemClassWithMembersAndTypes";
+        case RecordType::ClassWithMembersAndTypes:
+            return "ClassWithMembersAndTypes";
+        case RecordType::BinaryObjectString:
+            return "BinaryObjectString";
+        case RecordType::BinaryArray:
+            return "BinaryArray";
+        case RecordType::MemberPrimitiveTyped:
+            return "MemberPrimitiveTyped";
+        case RecordType::MemberReference:
+            return "MemberReference";
+        case RecordType::ObjectNull:
+            return "ObjectNull";
+        case RecordType::MessageEnd:
+            return "MessageEnd";
+        case RecordType::BinaryLibrary:
+            return "BinaryLibrary";
+        case RecordType::ObjectNullMultiple256:
+            return "ObjectNullMultiple256";
+        case RecordType::ObjectNullMultiple:
+            return "ObjectNullMultiple";
+        case RecordType::ArraySinglePrimitive:
+            return "ArraySinglePrimitive";
+        case RecordType::ArraySingleObject:
+            return "ArraySingleObject";
+        case RecordType::ArraySingleString:
+            return "ArraySingleString";
+        case RecordType::MethodCall:
+            return "MethodCall";
+        case RecordType::MethodReturn:
+            return "MethodReturn";
     }
     return "unknown";
 }
 
-bool isArrayTypeName(std::string_view name) { return name.ends_with("[]"); }
+bool isArrayTypeName(std::string_view name) {
+    return name.ends_with("[]");
+}
 
 bool accepts(const TypeInfo& declared, Shape shape, const TypeInfo* element) {
     switch (declared.kind) {
-        case BinaryType::Primitive: return false;
-        case BinaryType::Object: return true;
-        case BinaryType::String: return shape == Shape::String;
+        case BinaryType::Primitive:
+            return false;
+        case BinaryType::Object:
+            return true;
+        case BinaryType::String:
+            return shape == Shape::String;
         case BinaryType::Class:
         case BinaryType::SystemClass:
             return shape == (isArrayTypeName(declared.className) ? Shape::Array : Shape::Object);
@@ -320,34 +383,48 @@ size_t primitiveMinSize(PrimitiveType type) {
         case PrimitiveType::Byte:
         case PrimitiveType::SByte:
         case PrimitiveType::Char:
-        case PrimitiveType::Decimal: return 1;
+        case PrimitiveType::Decimal:
+            return 1;
         case PrimitiveType::Int16:
-        case PrimitiveType::UInt16: return 2;
+        case PrimitiveType::UInt16:
+            return 2;
         case PrimitiveType::Int32:
         case PrimitiveType::UInt32:
-        case PrimitiveType::Single: return 4;
+        case PrimitiveType::Single:
+            return 4;
         case PrimitiveType::Double:
         case PrimitiveType::Int64:
         case PrimitiveType::UInt64:
         case PrimitiveType::TimeSpan:
-        case PrimitiveType::DateTime: return 8;
-        case PrimitiveType::None: return 1;
+        case PrimitiveType::DateTime:
+            return 8;
+        case PrimitiveType::None:
+            return 1;
     }
     return 1;
 }
 
-bool isPrimitive(uint8_t type) { return type >= 1 && type <= 16 && type != 4; }
+bool isPrimitive(uint8_t type) {
+    return type >= 1 && type <= 16 && type != 4;
+}
 
 std::string describeType(const TypeInfo& type) {
     switch (type.kind) {
-        case BinaryType::Primitive: return std::string(primitiveName(type.primitive));
-        case BinaryType::String: return "string";
-        case BinaryType::Object: return "object";
+        case BinaryType::Primitive:
+            return std::string(primitiveName(type.primitive));
+        case BinaryType::String:
+            return "string";
+        case BinaryType::Object:
+            return "object";
         case BinaryType::Class:
-        case BinaryType::SystemClass: return "class " + type.className;
-        case BinaryType::ObjectArray: return "object[]";
-        case BinaryType::StringArray: return "string[]";
-        case BinaryType::PrimitiveArray: return std::string(primitiveName(type.primitive)) + "[]";
+        case BinaryType::SystemClass:
+            return "class " + type.className;
+        case BinaryType::ObjectArray:
+            return "object[]";
+        case BinaryType::StringArray:
+            return "string[]";
+        case BinaryType::PrimitiveArray:
+            return std::string(primitiveName(type.primitive)) + "[]";
     }
     return "?";
 }

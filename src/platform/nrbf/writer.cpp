@@ -18,7 +18,7 @@ using detail::RecordType;
 using detail::Shape;
 
 class Writer {
-public:
+  public:
     Result<std::vector<uint8_t>> run(const Value& root) {
         if (!root.object() && !root.array())
             return Error{"the root must be an object or an array, not " + root.describe()};
@@ -41,7 +41,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     struct Pending {
         const ClassObject* object;
         const ArrayObject* array;
@@ -107,13 +107,18 @@ private:
     void typeDetail(const TypeInfo& t) {
         switch (t.kind) {
             case BinaryType::Primitive:
-            case BinaryType::PrimitiveArray: put8(static_cast<uint8_t>(t.primitive)); break;
-            case BinaryType::SystemClass: putString(t.className); break;
+            case BinaryType::PrimitiveArray:
+                put8(static_cast<uint8_t>(t.primitive));
+                break;
+            case BinaryType::SystemClass:
+                putString(t.className);
+                break;
             case BinaryType::Class:
                 putString(t.className);
                 put32(libraryIds_.at(t.library));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -124,7 +129,8 @@ private:
             return fail(where + " is declared with no primitive type");
         if (t.kind == BinaryType::Class && t.library.empty())
             return fail(where + " is declared a class of no library (use SystemClass)");
-        if ((t.kind == BinaryType::Class || t.kind == BinaryType::SystemClass) && t.className.empty())
+        if ((t.kind == BinaryType::Class || t.kind == BinaryType::SystemClass) &&
+            t.className.empty())
             return fail(where + " is declared a class with no name");
         return true;
     }
@@ -334,6 +340,8 @@ private:
 
 }  // namespace
 
-Result<std::vector<uint8_t>> write(const Value& root) { return Writer().run(root); }
+Result<std::vector<uint8_t>> write(const Value& root) {
+    return Writer().run(root);
+}
 
 }  // namespace engine::nrbf
