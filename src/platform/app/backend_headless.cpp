@@ -4,6 +4,7 @@
 
 #include "platform/app/backend.h"
 #include "platform/app/script_input.h"
+#include "platform/audio/audio.h"
 #include "platform/core/settings.h"
 #include "platform/input/input.h"
 
@@ -17,10 +18,17 @@ public:
         frame_ = 1.0f / static_cast<float>(fps > 0 ? fps : 60);
         next_ = std::chrono::steady_clock::now();
         resetScriptedInput();
+        Audio::start(/*headless=*/true);
     }
-    ~HeadlessBackend() override { Input::setSource(nullptr); }
+    ~HeadlessBackend() override {
+        Input::setSource(nullptr);
+        Audio::stop();
+    }
     bool pumpEvents() override { return true; }
-    void readInput(float dt) override { Input::beginFrame(dt); }
+    void readInput(float dt) override {
+        Input::beginFrame(dt);
+        Audio::update(dt);
+    }
     float frameSeconds() override { return frame_; }
     void render() override {}
     void waitForNextFrame() override {
