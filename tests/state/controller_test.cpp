@@ -121,6 +121,8 @@ TEST_F(ControllerTest, AnUnreadableSaveIsKeptAsideAndTheBackupRestored) {
 
     auto good = Storage::readFile(savePath());
     ASSERT_TRUE(good);
+    PlayerDataSerializeable older = c.playerData;
+    older.PlayerGold = 1111;
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -135,11 +137,7 @@ TEST_F(ControllerTest, AnUnreadableSaveIsKeptAsideAndTheBackupRestored) {
                           Case{"truncated, no backup", truncated, true, 100}}) {
         // Restore the two good files, then break the main one.
         Storage::writeFileAtomic(savePath(), *good);
-        {
-            PlayerDataSerializeable older = c.playerData;
-            older.PlayerGold = 1111;
-            Storage::writeFileAtomic(savePath() + ".bak", encodeSave(older));
-        }
+        Storage::writeFileAtomic(savePath() + ".bak", encodeSave(older));
         if (k.removeBackup) Storage::removeFile(savePath() + ".bak");
         std::ofstream(savePath(), std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(k.bytes.data()), std::streamsize(k.bytes.size()));

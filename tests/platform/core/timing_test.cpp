@@ -83,58 +83,61 @@ TEST_F(TimingTest, OneFrameRunsItsPhasesInTheDocumentedOrder) {
                                      "late", "render"));
 }
 
+std::vector<double> g_pings;
+
 class Delayed : public Component {
 public:
     Delayed() {
-        defineOperation("Ping", [this] { pings.push_back(Time::time()); });
+        defineOperation("Ping", [] { g_pings.push_back(Time::time()); });
     }
-    std::vector<double> pings;
 };
 
 TEST_F(TimingTest, DelayedCallsRunInScaledGameTime) {
     for (float scale : {1.0f, 0.001f}) {
         Runtime::resetForTest();
+        g_pings.clear();
         auto& d = SceneManager::activeScene().createObject("d").addComponent<Delayed>();
         Time::setTimeScale(scale);
         d.invoke("Ping", 1.5f);
         runFor(1.4f);  // real seconds
         if (scale == 1.0f) {
-            EXPECT_TRUE(d.pings.empty());
+            EXPECT_TRUE(g_pings.empty());
             runFor(0.2f);
-            ASSERT_EQ(d.pings.size(), 1u);
-            EXPECT_NEAR(d.pings[0], 1.5, 1.0 / 60);
+            ASSERT_EQ(g_pings.size(), 1u);
+            EXPECT_NEAR(g_pings[0], 1.5, 1.0 / 60);
         } else {
             // 100 real seconds make only 0.1 s of game time.
             runFor(100);
-            EXPECT_TRUE(d.pings.empty());
+            EXPECT_TRUE(g_pings.empty());
             EXPECT_TRUE(d.isInvoking("Ping"));
         }
     }
 }
 
 TEST_F(TimingTest, DelayedCallsNeverRunInTheirOwnFrameAndDieWithTheirObject) {
+    g_pings.clear();
     auto& obj = SceneManager::activeScene().createObject("d");
     auto& d = obj.addComponent<Delayed>();
     d.invoke("Ping", 0);
     Runtime::frame(0);  // made outside any frame: the next one runs it
-    EXPECT_EQ(d.pings.size(), 1u);
+    EXPECT_EQ(g_pings.size(), 1u);
 
     d.invoke("Ping", 0.5f);
     d.invoke("Ping", 0.2f);
     d.cancelInvoke("Ping");
     runFor(1);
-    EXPECT_EQ(d.pings.size(), 1u);
+    EXPECT_EQ(g_pings.size(), 1u);
 
     d.invoke("Ping", 0.1f);
     obj.setActive(false);  // hidden objects keep their calls
     runFor(0.2f);
-    EXPECT_EQ(d.pings.size(), 2u);
+    EXPECT_EQ(g_pings.size(), 2u);
 
     d.invoke("Ping", 0.1f);
     obj.destroy();
     EXPECT_EQ(Runtime::pendingCallCount(), 0u);
     runFor(0.2f);
-    EXPECT_EQ(d.pings.size(), 2u);
+    EXPECT_EQ(g_pings.size(), 2u);
 }
 
 class Blinker : public Component {
