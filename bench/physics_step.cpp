@@ -25,7 +25,9 @@ Vec3 onRing(float angle, float radius, float height = 0) {
 }
 
 // Facing along the ring (the way the angle grows), +X pointing outward.
-Quat alongRing(float angle) { return Quat::angleAxis(angle * kRadToDeg + 90, Vec3::up()); }
+Quat alongRing(float angle) {
+    return Quat::angleAxis(angle * kRadToDeg + 90, Vec3::up());
+}
 
 struct Race {
     PhysicsWorld world;

@@ -21,7 +21,7 @@ struct PhysicsMaterial {
 struct ColliderDef {
     ShapeType shape = ShapeType::Box;
     Vec3 halfExtents{0.5f, 0.5f, 0.5f};  ///< box, metres
-    float radius = 0.5f;                  ///< sphere and capsule, metres
+    float radius = 0.5f;                 ///< sphere and capsule, metres
     float height = 2.0f;  ///< capsule: total length along `axis` including both caps, metres
     Axis axis = Axis::Y;  ///< capsule
     MeshId mesh;          ///< mesh: registered with PhysicsWorld::createMesh

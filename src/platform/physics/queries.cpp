@@ -131,7 +131,8 @@ struct CollectCandidates : btBroadphaseRayCallback {
     CollectCandidates(const btVector3& from, const btVector3& to) {
         btVector3 dir = (to - from).normalized();
         for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_rayDirectionInverse[i] =
+                dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0;
         }
         m_lambda_max = dir.dot(to - from);
@@ -148,17 +149,16 @@ struct MeshRay : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        normal = normalInWorld ? r.m_hitNormalLocal
-                               : r.m_collisionObject->getWorldTransform().getBasis() *
-                                     r.m_hitNormalLocal;
+        normal = normalInWorld
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 };
 
 // Closest hit of the segment from → to (fraction in [0, 1]) on one shape placed at `t`.
 bool rayShape(const btCollisionShape& shape, const btTransform& t, const btCollisionObject& owner,
-              const btVector3& from, const btVector3& to, btScalar& fraction,
-              btVector3& normal) {
+              const btVector3& from, const btVector3& to, btScalar& fraction, btVector3& normal) {
     btVector3 o = t.invXform(from), e = t.invXform(to);
     btVector3 seg = e - o;
     btScalar length = seg.length();
@@ -184,8 +184,7 @@ bool rayShape(const btCollisionShape& shape, const btTransform& t, const btColli
             MeshRay cb;
             btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
                                             btTransform(btQuaternion::getIdentity(), to),
-                                            const_cast<btCollisionObject*>(&owner),
-                                            &shape, t, cb);
+                                            const_cast<btCollisionObject*>(&owner), &shape, t, cb);
             if (!cb.hasHit()) return false;
             fraction = cb.m_closestHitFraction;
             normal = cb.normal;
@@ -309,8 +308,8 @@ std::vector<ColliderId> PhysicsWorld::overlapBox(Vec3 centre, Vec3 halfExtents, 
                                                  const QueryFilter& filter) const {
     if (!(halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0)) return {};
     btBoxShape box(toBt(halfExtents));
-    box.setMargin(std::min(btScalar(0.04),
-                           btScalar(0.2) * std::min({halfExtents.x, halfExtents.y, halfExtents.z})));
+    box.setMargin(std::min(
+        btScalar(0.04), btScalar(0.2) * std::min({halfExtents.x, halfExtents.y, halfExtents.z})));
     return runOverlap(*impl_, box, toBt(centre, rotation), filter);
 }
 

@@ -21,8 +21,8 @@ struct QueryFilter {
 
 struct RayHit {
     Vec3 point;
-    Vec3 normal;          ///< unit, facing the ray's origin
-    float distance = 0;   ///< metres from the origin
+    Vec3 normal;         ///< unit, facing the ray's origin
+    float distance = 0;  ///< metres from the origin
     ColliderId collider;
     BodyId body;
     uint64_t userId = 0;  ///< the collider's

@@ -18,7 +18,11 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
 
     OverlapCollector(const PhysicsWorld::Impl& i, const btCollisionObject* s, int body,
                      bool isStatic, bool triggers, std::vector<int>& o)
-        : impl(i), self(s), selfBody(body), selfStatic(isStatic), includeTriggers(triggers),
+        : impl(i),
+          self(s),
+          selfBody(body),
+          selfStatic(isStatic),
+          includeTriggers(triggers),
           out(o) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -52,8 +56,8 @@ void PhysicsWorld::Impl::gatherTriggerEvents() {
         if (!c.alive || !c.def.isTrigger || !c.inWorld) continue;
         hits.clear();
         const BodyRec& b = bodies[c.body];
-        OverlapCollector collect(*this, c.object.get(), static_cast<int>(c.body), b.isStatic,
-                                 false, hits);
+        OverlapCollector collect(*this, c.object.get(), static_cast<int>(c.body), b.isStatic, false,
+                                 hits);
         world.contactTest(c.object.get(), collect);
         for (int other : hits) current.push_back({colliderId(slot), colliderId(other)});
     }

@@ -36,7 +36,9 @@ bool validWheel(const WheelSetup& s) {
            std::abs(dot(s.direction.normalized(), s.axle.normalized())) < 0.99f;
 }
 
-btScalar wheelInertia(const WheelSetup& s) { return 0.5f * s.mass * s.radius * s.radius; }
+btScalar wheelInertia(const WheelSetup& s) {
+    return 0.5f * s.mass * s.radius * s.radius;
+}
 
 }  // namespace
 
@@ -123,6 +125,18 @@ void PhysicsWorld::Impl::driveWheels(VehicleRec& v, float dt) {
         }
     };
 
+    // The ground found after the last step may have been switched off or removed since.
+    for (WheelRuntime& w : v.wheels) {
+        if (!w.state.grounded) continue;
+        const ColliderRec* c = collider(w.state.groundCollider);
+        if (c && c->def.enabled) {
+            w.ground = bodies[c->body].rigid.get();
+        } else {
+            w.ground = nullptr;
+            w.state.grounded = false;
+        }
+    }
+
     // Springs, dampers and bump stops push along the suspension axis at the contact: pushing
     // along the ground normal would kick the car sideways off every edge a ray grazes.
     int groundedCount = 0;
@@ -169,8 +183,8 @@ void PhysicsWorld::Impl::driveWheels(VehicleRec& v, float dt) {
     }
 
     if (groundedCount > 0 && tune.downforce > 0) {
-        chassis.applyCentralImpulse(-up * (tune.downforce * chassis.getLinearVelocity().length2() *
-                                           dt));
+        chassis.applyCentralImpulse(-up *
+                                    (tune.downforce * chassis.getLinearVelocity().length2() * dt));
     }
 
     // Tyre frames and limits.
@@ -200,9 +214,9 @@ void PhysicsWorld::Impl::driveWheels(VehicleRec& v, float dt) {
         w.denomSide = denominator(w.side);
         if (!(w.denomForward > 0) || !(w.denomSide > 0)) continue;
         w.motorImpulse = w.input.motorTorque / s.radius * dt;
-        w.brakeLimit =
-            (std::max(0.0f, w.input.brakeTorque) / s.radius + tune.rollingResistance * w.state.load) *
-            dt;
+        w.brakeLimit = (std::max(0.0f, w.input.brakeTorque) / s.radius +
+                        tune.rollingResistance * w.state.load) *
+                       dt;
         w.gripLimit = s.frictionSlip * w.state.load * dt;
         w.gripping = true;
     }
@@ -329,8 +343,9 @@ VehicleId PhysicsWorld::createVehicle(BodyId chassis, const VehicleDef& def) {
     ENGINE_ASSERT(!b || b->vehicle < 0, "createVehicle: the body already is a vehicle");
     if (!b || !b->rigid || b->vehicle >= 0) return {};
     if (def.wheels.empty() || !std::all_of(def.wheels.begin(), def.wheels.end(), validWheel)) {
-        log::warn("physics: vehicle refused: it needs wheels with positive radius and mass, "
-                  "non-negative spring values and an axle across the suspension");
+        log::warn(
+            "physics: vehicle refused: it needs wheels with positive radius and mass, "
+            "non-negative spring values and an axle across the suspension");
         return {};
     }
     for (const AntiRollBar& bar : def.antiRollBars) {
@@ -385,7 +400,9 @@ void PhysicsWorld::destroyVehicle(VehicleId id) {
     w.freeVehicles.push_back(id.index1 - 1);
 }
 
-bool PhysicsWorld::isValid(VehicleId id) const { return impl_->vehicle(id) != nullptr; }
+bool PhysicsWorld::isValid(VehicleId id) const {
+    return impl_->vehicle(id) != nullptr;
+}
 
 BodyId PhysicsWorld::vehicleBody(VehicleId id) const {
     const VehicleRec* v = impl_->vehicle(id);
@@ -435,9 +452,8 @@ float PhysicsWorld::forwardSpeed(VehicleId id) const {
     return r.getLinearVelocity().dot(r.getWorldTransform().getBasis().getColumn(2));
 }
 
-PhysicsWorld::SpawnedVehicle PhysicsWorld::spawnVehicle(const VehiclePreset& preset,
-                                                        Vec3 position, Quat rotation,
-                                                        uint64_t chassisUserId) {
+PhysicsWorld::SpawnedVehicle PhysicsWorld::spawnVehicle(const VehiclePreset& preset, Vec3 position,
+                                                        Quat rotation, uint64_t chassisUserId) {
     BodyDef body = preset.body;
     body.type = BodyType::Dynamic;
     body.position = position;

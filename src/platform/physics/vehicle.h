@@ -3,8 +3,10 @@
 // After each step every wheel casts a ray from its connection point along its suspension
 // direction; what it reports is what that ray found. At the next step a wheel that touches
 // pushes the chassis up with a spring and damper and grips the ground with a friction circle:
-// motor, brake and sideways grip share at most `frictionSlip` times the wheel's load. The chassis frame is the body's frame: +X right, +Y up,
-// +Z forward, so a positive steering angle turns toward +X.
+// motor, brake and sideways grip share at most `frictionSlip` times the wheel's load.
+//
+// The chassis frame is the body's frame: +X right, +Y up, +Z forward, so a positive steering
+// angle turns toward +X.
 #pragma once
 
 #include <vector>
@@ -77,9 +79,9 @@ struct VehicleDef {
 
 /// What the controller sets each step; held until changed.
 struct WheelInput {
-    float motorTorque = 0;    ///< newton-metres, positive drives toward +Z
-    float brakeTorque = 0;    ///< newton-metres, never negative
-    float steerAngle = 0;     ///< degrees about the suspension axis, positive toward +X
+    float motorTorque = 0;  ///< newton-metres, positive drives toward +Z
+    float brakeTorque = 0;  ///< newton-metres, never negative
+    float steerAngle = 0;   ///< degrees about the suspension axis, positive toward +X
 };
 
 /// What a wheel reports after the latest step.

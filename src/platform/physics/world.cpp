@@ -20,7 +20,9 @@ btScalar bulletDamping(float perSecond) {
     return perSecond <= 0 ? btScalar(0) : btScalar(1) - std::exp(-perSecond);
 }
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 template <class Rec, class Id>
 Rec* lookUp(std::vector<Rec>& recs, Id id) {
@@ -61,8 +63,8 @@ void unitInertia(const ColliderDef& d, float& volume, Vec3& perKg) {
         case ShapeType::Box: {
             Vec3 s = d.halfExtents * 2.0f;
             volume = s.x * s.y * s.z;
-            perKg = Vec3{s.y * s.y + s.z * s.z, s.x * s.x + s.z * s.z, s.x * s.x + s.y * s.y} /
-                    12.0f;
+            perKg =
+                Vec3{s.y * s.y + s.z * s.z, s.x * s.x + s.z * s.z, s.x * s.x + s.y * s.y} / 12.0f;
             return;
         }
         case ShapeType::Sphere:
@@ -107,15 +109,21 @@ PhysicsWorld::Impl::~Impl() {
     }
 }
 
-BodyRec* PhysicsWorld::Impl::body(BodyId id) { return lookUp(bodies, id); }
+BodyRec* PhysicsWorld::Impl::body(BodyId id) {
+    return lookUp(bodies, id);
+}
 const BodyRec* PhysicsWorld::Impl::body(BodyId id) const {
     return lookUp(const_cast<std::vector<BodyRec>&>(bodies), id);
 }
-ColliderRec* PhysicsWorld::Impl::collider(ColliderId id) { return lookUp(colliders, id); }
+ColliderRec* PhysicsWorld::Impl::collider(ColliderId id) {
+    return lookUp(colliders, id);
+}
 const ColliderRec* PhysicsWorld::Impl::collider(ColliderId id) const {
     return lookUp(const_cast<std::vector<ColliderRec>&>(colliders), id);
 }
-VehicleRec* PhysicsWorld::Impl::vehicle(VehicleId id) { return lookUp(vehicles, id); }
+VehicleRec* PhysicsWorld::Impl::vehicle(VehicleId id) {
+    return lookUp(vehicles, id);
+}
 const VehicleRec* PhysicsWorld::Impl::vehicle(VehicleId id) const {
     return lookUp(const_cast<std::vector<VehicleRec>&>(vehicles), id);
 }
@@ -265,8 +273,12 @@ void PhysicsWorld::Impl::forgetPairsOf(ColliderId id) {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::setGravity(Vec3 gravity) { impl_->world.setGravity(toBt(gravity)); }
-Vec3 PhysicsWorld::gravity() const { return fromBt(impl_->world.getGravity()); }
+void PhysicsWorld::setGravity(Vec3 gravity) {
+    impl_->world.setGravity(toBt(gravity));
+}
+Vec3 PhysicsWorld::gravity() const {
+    return fromBt(impl_->world.getGravity());
+}
 
 void PhysicsWorld::step(float dt) {
     ENGINE_ASSERT(dt > 0 && std::isfinite(dt), "physics step needs a positive length");
@@ -292,7 +304,9 @@ void PhysicsWorld::step(float dt) {
     ++w.steps;
 }
 
-uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+uint64_t PhysicsWorld::stepCount() const {
+    return impl_->steps;
+}
 
 // Bodies ---------------------------------------------------------------------------------------
 
@@ -362,7 +376,9 @@ void PhysicsWorld::destroyBody(BodyId id) {
     release(w.bodies, w.freeBodies, id.index1 - 1);
 }
 
-bool PhysicsWorld::isValid(BodyId id) const { return impl_->body(id) != nullptr; }
+bool PhysicsWorld::isValid(BodyId id) const {
+    return impl_->body(id) != nullptr;
+}
 
 BodyType PhysicsWorld::bodyType(BodyId id) const {
     const BodyRec* b = impl_->body(id);
@@ -440,8 +456,8 @@ void PhysicsWorld::moveKinematic(BodyId id, Vec3 position, Quat rotation) {
         return;
     }
     // Only the target pose: the step derives the velocity from the old pose to this one.
-    btTransform t = toBt(position, rotation) *
-                    btTransform(btQuaternion::getIdentity(), toBt(b->centerOfMass));
+    btTransform t =
+        toBt(position, rotation) * btTransform(btQuaternion::getIdentity(), toBt(b->centerOfMass));
     b->rigid->setWorldTransform(t);
     w.world.updateSingleAabb(b->rigid.get());
     w.syncColliderObjects(*b);
@@ -554,8 +570,8 @@ void PhysicsWorld::setCenterOfMass(BodyId id, Vec3 localPoint) {
     if (!b || b->isStatic) return;
     Pose p = w.bodyPose(*b);
     b->centerOfMass = localPoint;
-    btTransform t = toBt(p.position, p.rotation) *
-                    btTransform(btQuaternion::getIdentity(), toBt(localPoint));
+    btTransform t =
+        toBt(p.position, p.rotation) * btTransform(btQuaternion::getIdentity(), toBt(localPoint));
     b->rigid->setWorldTransform(t);
     b->rigid->setInterpolationWorldTransform(t);
     w.rebuildCompound(*b);
@@ -642,7 +658,8 @@ Result<MeshId> PhysicsWorld::createMesh(std::span<const Vec3> positions,
         return Error{"mesh refused: " + why};
     };
     if (indices.empty() || indices.size() % 3 != 0) {
-        return refuse("index count " + std::to_string(indices.size()) + " is not a positive "
+        return refuse("index count " + std::to_string(indices.size()) +
+                      " is not a positive "
                       "multiple of 3");
     }
     for (uint32_t i : indices) {
@@ -666,7 +683,8 @@ Result<MeshId> PhysicsWorld::createMesh(std::span<const Vec3> positions,
         bool same = std::equal(indices.begin(), indices.end(), m.indices.begin(),
                                [](uint32_t a, int b) { return a == static_cast<uint32_t>(b); });
         for (size_t i = 0; same && i < positions.size(); ++i) {
-            same = m.positions[i * 3] == positions[i].x && m.positions[i * 3 + 1] == positions[i].y &&
+            same = m.positions[i * 3] == positions[i].x &&
+                   m.positions[i * 3 + 1] == positions[i].y &&
                    m.positions[i * 3 + 2] == positions[i].z;
         }
         if (same) return MeshId{static_cast<uint32_t>(slot) + 1, 1};
@@ -791,7 +809,9 @@ void PhysicsWorld::removeCollider(ColliderId id) {
     release(w.colliders, w.freeColliders, slot);
 }
 
-bool PhysicsWorld::isValid(ColliderId id) const { return impl_->collider(id) != nullptr; }
+bool PhysicsWorld::isValid(ColliderId id) const {
+    return impl_->collider(id) != nullptr;
+}
 
 void PhysicsWorld::setColliderEnabled(ColliderId id, bool enabled) {
     Impl& w = *impl_;
@@ -845,7 +865,9 @@ void PhysicsWorld::setColliderMaterial(ColliderId id, PhysicsMaterial material) 
     }
 }
 
-const std::vector<TriggerEvent>& PhysicsWorld::triggerEvents() const { return impl_->events; }
+const std::vector<TriggerEvent>& PhysicsWorld::triggerEvents() const {
+    return impl_->events;
+}
 
 // Checks ---------------------------------------------------------------------------------------
 
@@ -861,8 +883,7 @@ uint64_t PhysicsWorld::stateHash() const {
         h = hashMix(h, b.kinematic ? 1 : 0);
         Pose p = w.bodyPose(b);
         vec(p.position);
-        h = hashFloat(hashFloat(hashFloat(hashFloat(h, p.rotation.x), p.rotation.y),
-                                p.rotation.z),
+        h = hashFloat(hashFloat(hashFloat(hashFloat(h, p.rotation.x), p.rotation.y), p.rotation.z),
                       p.rotation.w);
         if (b.rigid) {
             vec(fromBt(b.rigid->getLinearVelocity()));

@@ -27,7 +27,7 @@
 namespace engine::physics {
 
 class PhysicsWorld {
-public:
+  public:
     PhysicsWorld();
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -37,8 +37,9 @@ public:
     void setGravity(Vec3 gravity);
     Vec3 gravity() const;
 
-    /// One step of `dt` seconds (the game uses 0.02): forces, contacts, integration, vehicles,
-    /// then the trigger events. Forces added before the call act during it and are then cleared.
+    /// One step of `dt` seconds (the game uses 0.02): wheel forces, gravity, contacts,
+    /// integration, wheel rays, then the trigger events. Forces and wheel inputs set before the
+    /// call act during it; the forces are then cleared, the wheel inputs kept.
     void step(float dt);
     uint64_t stepCount() const;
 
@@ -59,6 +60,7 @@ public:
     /// its linear and angular motion; otherwise they carry on.
     void teleport(BodyId body, Vec3 position, Quat rotation, bool clearVelocity);
     /// Moves a kinematic body over the next step, so that it pushes dynamic bodies on its way.
+    /// On any other body it is a teleport that keeps the velocity.
     void moveKinematic(BodyId body, Vec3 position, Quat rotation);
 
     /// Metres per second.
@@ -158,9 +160,10 @@ public:
     /// Hash of every body's pose and velocities, every wheel and the trigger pairs.
     uint64_t stateHash() const;
 
+    /// Opaque outside this module; its own files see it through world_internal.h.
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -13,11 +13,21 @@
 
 namespace engine::physics {
 
-inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
-inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q.normalized()), toBt(p)); }
+inline btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 fromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat fromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+inline btTransform toBt(Vec3 p, Quat q) {
+    return btTransform(toBt(q.normalized()), toBt(p));
+}
 
 // Broadphase groups. Triggers join no pairs at all: they are only ever asked by contact tests
 // after the step, so they cost nothing inside it.
@@ -56,11 +66,11 @@ struct BodyRec {
     bool alive = false;
     bool isStatic = false;
     bool kinematic = false;
-    Pose staticPose;                       // static bodies only
+    Pose staticPose;                            // static bodies only
     std::unique_ptr<btCompoundShape> compound;  // moving bodies only
     std::unique_ptr<btRigidBody> rigid;         // moving bodies only
-    std::vector<uint32_t> colliders;       // collider slots in creation order
-    std::vector<uint32_t> children;        // compound child index → collider slot
+    std::vector<uint32_t> colliders;            // collider slots in creation order
+    std::vector<uint32_t> children;             // compound child index → collider slot
     Vec3 centerOfMass;
     float mass = 1;
     Vec3 inertiaOverride;
@@ -73,16 +83,18 @@ struct BodyRec {
 struct WheelRuntime {
     WheelInput input;
     WheelState state;
-    Quat mount;              // wheel axes in the chassis frame: +X axle, +Y against the drop
-    float spin = 0;          // rad/s
-    float angle = 0;         // radians in [0, 2π)
-    float spinExcess = 0;    // m/s the tyre surface runs ahead of the ground
+    Quat mount;            // wheel axes in the chassis frame: +X axle, +Y against the drop
+    float spin = 0;        // rad/s
+    float angle = 0;       // radians in [0, 2π)
+    float spinExcess = 0;  // m/s the tyre surface runs ahead of the ground
     float suspensionLength = 0;
     float bottomedBy = 0;  // metres the ground reaches past full compression
     btVector3 hardPoint{0, 0, 0}, direction{0, -1, 0}, axle{1, 0, 0};  // world, this step
     btVector3 contact{0, 0, 0}, normal{0, 1, 0};
     btVector3 tyreNormal{0, 1, 0};  // the ground plane the tyre grips: `normal` unless too steep
-    btRigidBody* ground = nullptr;  // the body under the wheel when it is a moving one
+    // The moving body under the wheel, looked up again from state.groundCollider before use:
+    // it may have been removed between two steps.
+    btRigidBody* ground = nullptr;
 
     // Tyre solver scratch for the current step.
     btVector3 applyPoint{0, 0, 0}, forward{0, 0, 1}, side{1, 0, 0};

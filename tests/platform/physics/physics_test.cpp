@@ -56,12 +56,16 @@ Ball ball(PhysicsWorld& w, Vec3 at, BodyType type, uint64_t user, float radius =
     return b;
 }
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 std::string describe(const std::vector<TriggerEvent>& events) {
     std::string s;
     for (const TriggerEvent& e : events) {
-        s += e.phase == TriggerPhase::Enter ? "Enter" : e.phase == TriggerPhase::Stay ? "Stay" : "Exit";
+        s += e.phase == TriggerPhase::Enter  ? "Enter"
+             : e.phase == TriggerPhase::Stay ? "Stay"
+                                             : "Exit";
         s += "(" + std::to_string(e.triggerUserId) + "," + std::to_string(e.otherUserId) + ") ";
     }
     return s;
@@ -72,7 +76,7 @@ std::string describe(const std::vector<TriggerEvent>& events) {
 // Triggers ---------------------------------------------------------------------------------------
 
 class Triggers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { w.setGravity({}); }
     PhysicsWorld w;
 };
@@ -114,8 +118,16 @@ TEST_F(Triggers, OnlyShapesThatTouchCountNotTheirBoxes) {
 }
 
 TEST_F(Triggers, SwitchedOffColliderIsSilentAndEntersAfreshWhenSwitchedOnAgain) {
-    Ball kit = ball(w, {0, 0, 0}, BodyType::Static, 7, 1.0f, true);
-    Ball car = ball(w, {0, 0, 0.5f}, BodyType::Dynamic, 42);
+    // A health kit: a standing capsule trigger.
+    Ball kit;
+    BodyDef d;
+    d.type = BodyType::Static;
+    kit.body = w.createBody(d);
+    ColliderDef capsule = ColliderDef::capsule(0.5f, 2.0f);
+    capsule.isTrigger = true;
+    capsule.userId = 7;
+    kit.collider = w.addCollider(kit.body, capsule);
+    Ball car = ball(w, {0, 0.9f, 0.5f}, BodyType::Dynamic, 42);
     w.step(kDt);
     ASSERT_EQ(describe(w.triggerEvents()), "Enter(7,42) ");
 
@@ -174,10 +186,12 @@ TEST_F(Triggers, WhichPairsReport) {
     };
     const Row rows[] = {
         {"static trigger, dynamic body", BodyType::Static, BodyType::Dynamic, false, false, true},
-        {"static trigger, kinematic body", BodyType::Static, BodyType::Kinematic, false, false, true},
+        {"static trigger, kinematic body", BodyType::Static, BodyType::Kinematic, false, false,
+         true},
         {"kinematic trigger, static collider", BodyType::Kinematic, BodyType::Static, false, false,
          true},
-        {"static trigger, static collider", BodyType::Static, BodyType::Static, false, false, false},
+        {"static trigger, static collider", BodyType::Static, BodyType::Static, false, false,
+         false},
         {"two triggers", BodyType::Dynamic, BodyType::Dynamic, true, false, false},
         {"the trigger's own body", BodyType::Dynamic, BodyType::Dynamic, false, true, false},
     };
@@ -409,6 +423,12 @@ TEST(Queries, RaycastFindsTheClosestColliderThroughItsFilters) {
     knob.userId = 3;
     w.addCollider(crate, knob);
     staticBox(w, {0, 5, 0}, {1, 1, 1}, {}, 4, true);
+    BodyDef bar;
+    bar.type = BodyType::Static;
+    bar.position = {0, 1, -10};
+    ColliderDef lying = ColliderDef::capsule(0.5f, 3.0f, Axis::X);
+    lying.userId = 5;
+    w.addCollider(w.createBody(bar), lying);
 
     struct Row {
         const char* name;
@@ -436,6 +456,9 @@ TEST(Queries, RaycastFindsTheClosestColliderThroughItsFilters) {
         {"second collider of a body", {3, 10, 0}, {0, -1, 0}, {}, 3, 2.5f, {0, 1, 0}},
         {"side of a box", {-5, 2, 0}, {1, 0, 0}, {}, 2, 2.0f, {-1, 0, 0}},
         {"starting inside passes out", {0, 2, 0}, {0, -1, 0}, {}, 1, 0.0f, {0, 1, 0}},
+        {"capsule's side", {0.9f, 10, -10}, {0, -1, 0}, {}, 5, 1.5f, {0, 1, 0}},
+        {"capsule's cap", {1.3f, 10, -10}, {0, -1, 0}, {}, 5, 1.4f, {0.6f, 0.8f, 0}},
+        {"capsule's end", {5, 1, -10}, {-1, 0, 0}, {}, 5, 1.0f, {1, 0, 0}},
         {"miss", {0, 10, 0}, {0, 1, 0}, {}, 0, 0, {}},
     };
     for (const Row& row : rows) {
@@ -450,8 +473,12 @@ TEST(Queries, RaycastFindsTheClosestColliderThroughItsFilters) {
         EXPECT_NEAR(dot(hit->normal, row.normal), 1.0f, 1e-4f);
     }
     EXPECT_EQ(w.raycast({0, 10, 0}, {0, -1, 0}, 5), std::nullopt) << "out of reach";
-    w.setColliderEnabled(w.raycast({0, 10, 0}, {0, -1, 0}, 50)->collider, false);
-    EXPECT_EQ(w.raycast({0, 10, 0}, {0, -1, 0}, 50)->userId, 1u) << "switched off";
+    auto crateTop = w.raycast({0, 10, 0}, {0, -1, 0}, 50);
+    ASSERT_TRUE(crateTop.has_value());
+    w.setColliderEnabled(crateTop->collider, false);
+    auto below = w.raycast({0, 10, 0}, {0, -1, 0}, 50);
+    ASSERT_TRUE(below.has_value());
+    EXPECT_EQ(below->userId, 1u) << "switched off";
 }
 
 TEST(Queries, RaysNeverMissLargeBoxes) {
@@ -508,9 +535,8 @@ TEST(Meshes, IdenticalMeshesShareOneShapeAndBadDataIsRefused) {
     log::startCapture();
     EXPECT_FALSE(w.createMesh(quad, std::vector<uint32_t>{0, 1}).ok());
     EXPECT_FALSE(w.createMesh(quad, std::vector<uint32_t>{0, 1, 4}).ok());
-    EXPECT_FALSE(w.createMesh(std::vector<Vec3>{{0, NAN, 0}, {}, {}},
-                              std::vector<uint32_t>{0, 1, 2})
-                     .ok());
+    EXPECT_FALSE(
+        w.createMesh(std::vector<Vec3>{{0, NAN, 0}, {}, {}}, std::vector<uint32_t>{0, 1, 2}).ok());
     BodyId crate = w.createBody({});
     EXPECT_TRUE(w.addCollider(crate, ColliderDef::triangleMesh(*first)).isNull());
     EXPECT_TRUE(w.addCollider(crate, ColliderDef::box({0, 1, 1})).isNull());
@@ -518,16 +544,20 @@ TEST(Meshes, IdenticalMeshesShareOneShapeAndBadDataIsRefused) {
     log::stopCapture();
     log::setStderr(true);
 
-    // Two copies of the piece, one scaled, at their own poses.
+    // Two copies of the piece at their own poses, one stretched to 20 m along z.
     BodyDef d;
     d.type = BodyType::Static;
     d.position = {0, 1, 0};
     w.addCollider(w.createBody(d), ColliderDef::triangleMesh(*first));
     d.position = {20, 1, 0};
-    w.addCollider(w.createBody(d), ColliderDef::triangleMesh(*first, {1, 2, 1}));
-    EXPECT_NEAR(w.raycast({2, 5, 2}, {0, -1, 0}, 10)->point.y, 1.0f, 1e-5f);
-    EXPECT_NEAR(w.raycast({22, 5, 8}, {0, -1, 0}, 10)->point.y, 1.0f, 1e-5f);
-    EXPECT_FALSE(w.raycast({22, 5, 12}, {0, -1, 0}, 10)) << "scaled to 20 m wide along x only";
+    w.addCollider(w.createBody(d), ColliderDef::triangleMesh(*first, {1, 1, 2}));
+    for (Vec3 from : {Vec3{2, 5, 2}, Vec3{22, 5, 8}}) {
+        auto hit = w.raycast(from, {0, -1, 0}, 10);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_NEAR(hit->point.y, 1.0f, 1e-5f);
+    }
+    EXPECT_FALSE(w.raycast({2, 5, 8}, {0, -1, 0}, 10)) << "the first copy is 10 m long";
+    EXPECT_FALSE(w.raycast({22, 5, 12}, {0, -1, 0}, 10));
 }
 
 // Vehicles -------------------------------------------------------------------------------------
@@ -544,7 +574,9 @@ void driveCar(PhysicsWorld& w, VehicleId car, float rearTorque, float brake, flo
     }
 }
 
-float upright(const PhysicsWorld& w, BodyId b) { return w.pose(b).rotation.up().y; }
+float upright(const PhysicsWorld& w, BodyId b) {
+    return w.pose(b).rotation.up().y;
+}
 
 int groundedWheels(const PhysicsWorld& w, VehicleId v) {
     int n = 0;
@@ -758,6 +790,26 @@ TEST(Wheels, FrozenCarStopsWhereItIsAndDrivesOnWhenReleased) {
     steps(w, 50);
     EXPECT_GT(w.forwardSpeed(car.vehicle), 2.0f);
     EXPECT_GT(upright(w, car.body), 0.999f);
+}
+
+TEST(Wheels, GroundTakenAwayBetweenStepsDropsTheCar) {
+    PhysicsWorld w;
+    ground(w);
+    BodyDef d;
+    d.position = {0, 1, 0};
+    d.mass = 5000;
+    BodyId pallet = w.createBody(d);
+    w.addCollider(pallet, ColliderDef::box({3, 0.5f, 4}));
+    auto car = w.spawnVehicle(carPreset(), {0, 2.7f, 0}, {}, 1);
+    steps(w, 100);
+    ASSERT_EQ(groundedWheels(w, car.vehicle), 4);
+    EXPECT_EQ(w.colliderBody(w.wheelState(car.vehicle, 0).groundCollider), pallet);
+    w.destroyBody(pallet);
+    steps(w, 5);
+    EXPECT_EQ(groundedWheels(w, car.vehicle), 0);
+    steps(w, 100);
+    EXPECT_EQ(groundedWheels(w, car.vehicle), 4);
+    EXPECT_EQ(w.wheelState(car.vehicle, 0).groundUserId, 1u) << "on the floor now";
 }
 
 TEST(Wheels, MotorbikeStaysUpAndHoldsItsLean) {
