@@ -75,13 +75,13 @@ std::string describe(const std::vector<TriggerEvent>& events) {
 
 // Triggers ---------------------------------------------------------------------------------------
 
-class Triggers : public ::testing::Test {
+class PhysicsTriggers : public ::testing::Test {
   protected:
     void SetUp() override { w.setGravity({}); }
     PhysicsWorld w;
 };
 
-TEST_F(Triggers, EnterThenStayThenExitWithTheOtherCollidersId) {
+TEST_F(PhysicsTriggers, EnterThenStayThenExitWithTheOtherCollidersId) {
     BodyId gate = staticBox(w, {0, 0, 0}, {1, 1, 1}, {}, 7, true);
     Ball car = ball(w, {0, 0, 0.5f}, BodyType::Dynamic, 42);
     EXPECT_TRUE(w.triggerEvents().empty()) << "nothing before the first step";
@@ -103,7 +103,7 @@ TEST_F(Triggers, EnterThenStayThenExitWithTheOtherCollidersId) {
     EXPECT_EQ(describe(w.triggerEvents()), "");
 }
 
-TEST_F(Triggers, OnlyShapesThatTouchCountNotTheirBoxes) {
+TEST_F(PhysicsTriggers, OnlyShapesThatTouchCountNotTheirBoxes) {
     ball(w, {0, 0, 0}, BodyType::Static, 7, 1.0f, true);
     // The box's corner is 1.27 m from the sphere's centre; their bounding boxes overlap.
     BodyDef d;
@@ -117,7 +117,7 @@ TEST_F(Triggers, OnlyShapesThatTouchCountNotTheirBoxes) {
     EXPECT_EQ(w.triggerEvents().size(), 1u);
 }
 
-TEST_F(Triggers, SwitchedOffColliderIsSilentAndEntersAfreshWhenSwitchedOnAgain) {
+TEST_F(PhysicsTriggers, SwitchedOffColliderIsSilentAndEntersAfreshWhenSwitchedOnAgain) {
     // A health kit: a standing capsule trigger.
     Ball kit;
     BodyDef d;
@@ -155,7 +155,7 @@ TEST_F(Triggers, SwitchedOffColliderIsSilentAndEntersAfreshWhenSwitchedOnAgain) 
     EXPECT_EQ(describe(w.triggerEvents()), "Enter(7,42) ");
 }
 
-TEST_F(Triggers, RemovedBodiesAndCollidersReportNothingMore) {
+TEST_F(PhysicsTriggers, RemovedBodiesAndCollidersReportNothingMore) {
     ball(w, {0, 0, 0}, BodyType::Static, 7, 2.0f, true);
     Ball a = ball(w, {0, 0, 0.5f}, BodyType::Dynamic, 1);
     Ball b = ball(w, {0, 0, -0.5f}, BodyType::Dynamic, 2);
@@ -175,7 +175,7 @@ TEST_F(Triggers, RemovedBodiesAndCollidersReportNothingMore) {
     EXPECT_EQ(describe(w.triggerEvents()), "Enter(7,3) ");
 }
 
-TEST_F(Triggers, WhichPairsReport) {
+TEST_F(PhysicsTriggers, WhichPairsReport) {
     struct Row {
         const char* name;
         BodyType triggerBody;
@@ -212,7 +212,7 @@ TEST_F(Triggers, WhichPairsReport) {
     }
 }
 
-TEST_F(Triggers, EventsAreSortedAndOnePerPair) {
+TEST_F(PhysicsTriggers, EventsAreSortedAndOnePerPair) {
     // Two colliders of one body in two triggers: four pairs, each once although every pair
     // touches in several points.
     BodyDef d;
@@ -229,7 +229,7 @@ TEST_F(Triggers, EventsAreSortedAndOnePerPair) {
     EXPECT_EQ(describe(w.triggerEvents()), "Enter(5,21) Enter(5,22) Enter(6,21) Enter(6,22) ");
 }
 
-TEST_F(Triggers, FollowTheirMovingBodies) {
+TEST_F(PhysicsTriggers, FollowTheirMovingBodies) {
     // A pick-up on the end of a turning arm sweeps over a ball lying 4 m away.
     BodyDef arm;
     arm.type = BodyType::Kinematic;
@@ -268,7 +268,7 @@ TEST_F(Triggers, FollowTheirMovingBodies) {
 
 // Bodies ---------------------------------------------------------------------------------------
 
-TEST(Bodies, KinematicFreezesInPlaceAndSwitchingBackRestoresDynamics) {
+TEST(PhysicsBodies, KinematicFreezesInPlaceAndSwitchingBackRestoresDynamics) {
     PhysicsWorld w;
     Ball b = ball(w, {0, 10, 0}, BodyType::Dynamic, 1);
     steps(w, 10);
@@ -298,7 +298,7 @@ TEST(Bodies, KinematicFreezesInPlaceAndSwitchingBackRestoresDynamics) {
     EXPECT_NEAR(w.linearVelocity(b.body).y, -9.81f * 0.2f, 0.05f);
 }
 
-TEST(Bodies, TeleportPlacesExactlyAndKeepsOrClearsMotion) {
+TEST(PhysicsBodies, TeleportPlacesExactlyAndKeepsOrClearsMotion) {
     PhysicsWorld w;
     w.setGravity({});
     Ball b = ball(w, {}, BodyType::Dynamic, 1);
@@ -316,7 +316,7 @@ TEST(Bodies, TeleportPlacesExactlyAndKeepsOrClearsMotion) {
     EXPECT_EQ(w.angularVelocityRadians(b.body), Vec3{});
 }
 
-TEST(Bodies, CentreOfMassMovesWithoutMovingTheBody) {
+TEST(PhysicsBodies, CentreOfMassMovesWithoutMovingTheBody) {
     PhysicsWorld w;
     w.setGravity({});
     BodyDef d;
@@ -333,7 +333,7 @@ TEST(Bodies, CentreOfMassMovesWithoutMovingTheBody) {
     EXPECT_EQ(w.angularVelocityRadians(b), Vec3{});
 }
 
-TEST(Bodies, RestingBodiesSleepButVehiclesDoNot) {
+TEST(PhysicsBodies, RestingBodiesSleepButVehiclesDoNot) {
     PhysicsWorld w;
     ground(w);
     Ball crate = ball(w, {0, 0.5f, 0}, BodyType::Dynamic, 1);
@@ -347,7 +347,7 @@ TEST(Bodies, RestingBodiesSleepButVehiclesDoNot) {
 
 // Explosions -----------------------------------------------------------------------------------
 
-TEST(Explosion, DirectionFalloffCutOffAndUpwardsModifier) {
+TEST(PhysicsExplosion, DirectionFalloffCutOffAndUpwardsModifier) {
     struct Row {
         const char* name;
         Explosion e;
@@ -374,7 +374,7 @@ TEST(Explosion, DirectionFalloffCutOffAndUpwardsModifier) {
     }
 }
 
-TEST(Explosion, PushesBodiesFromTheirNearestPoint) {
+TEST(PhysicsExplosion, PushesBodiesFromTheirNearestPoint) {
     PhysicsWorld w;
     w.setGravity({});
     // A 2 kg ball 5 m out: nearest point 4 m out, 60 % of 10 N·s.
@@ -408,7 +408,7 @@ TEST(Explosion, PushesBodiesFromTheirNearestPoint) {
 
 // Queries --------------------------------------------------------------------------------------
 
-TEST(Queries, RaycastFindsTheClosestColliderThroughItsFilters) {
+TEST(PhysicsQueries, RaycastFindsTheClosestColliderThroughItsFilters) {
     PhysicsWorld w;
     w.setGravity({});
     ground(w, {}, 1);
@@ -481,7 +481,7 @@ TEST(Queries, RaycastFindsTheClosestColliderThroughItsFilters) {
     EXPECT_EQ(below->userId, 1u) << "switched off";
 }
 
-TEST(Queries, RaysNeverMissLargeBoxes) {
+TEST(PhysicsQueries, RaysNeverMissLargeBoxes) {
     // Track pieces are long boxes; wheels cast short rays at them from just above.
     PhysicsWorld w;
     ground(w);
@@ -493,13 +493,12 @@ TEST(Queries, RaysNeverMissLargeBoxes) {
     EXPECT_EQ(misses, 0);
 }
 
-TEST(Queries, OverlapTestsListEnabledCollidersInHandleOrder) {
+TEST(PhysicsQueries, OverlapTestsListEnabledCollidersInHandleOrder) {
     PhysicsWorld w;
     w.setGravity({});
-    BodyId floor = ground(w, {}, 1);
-    (void)floor;
+    ground(w, {}, 1);
     Ball a = ball(w, {0, 0.5f, 0}, BodyType::Dynamic, 2);
-    Ball b = ball(w, {1.5f, 0.5f, 0}, BodyType::Dynamic, 3);
+    ball(w, {1.5f, 0.5f, 0}, BodyType::Dynamic, 3);
     ball(w, {10, 0.5f, 0}, BodyType::Dynamic, 4);
     auto users = [&](const std::vector<ColliderId>& ids) {
         std::vector<uint64_t> out;
@@ -513,12 +512,11 @@ TEST(Queries, OverlapTestsListEnabledCollidersInHandleOrder) {
               (std::vector<uint64_t>{2}));
     w.setColliderEnabled(a.collider, false);
     EXPECT_EQ(users(w.overlapSphere({0.75f, 0.5f, 0}, 1.0f, notFloor)), (std::vector<uint64_t>{3}));
-    (void)b;
 }
 
 // Meshes ---------------------------------------------------------------------------------------
 
-TEST(Meshes, IdenticalMeshesShareOneShapeAndBadDataIsRefused) {
+TEST(PhysicsMeshes, IdenticalMeshesShareOneShapeAndBadDataIsRefused) {
     PhysicsWorld w;
     const std::vector<Vec3> quad = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
     const std::vector<uint32_t> twoTriangles = {0, 1, 2, 0, 2, 3};
@@ -586,7 +584,7 @@ int groundedWheels(const PhysicsWorld& w, VehicleId v) {
 
 }  // namespace
 
-TEST(Wheels, ContactPointAndNormalOnFlatAndSlopedGround) {
+TEST(PhysicsWheels, ContactPointAndNormalOnFlatAndSlopedGround) {
     const struct {
         const char* name;
         Quat tilt;
@@ -620,7 +618,7 @@ TEST(Wheels, ContactPointAndNormalOnFlatAndSlopedGround) {
     }
 }
 
-TEST(Wheels, AirborneWheelsReportTheRayEndAndTheChassisUp) {
+TEST(PhysicsWheels, AirborneWheelsReportTheRayEndAndTheChassisUp) {
     PhysicsWorld w;
     Quat tilt = Quat::euler(20, 30, 10);
     VehiclePreset preset = carPreset();
@@ -652,7 +650,7 @@ TEST(Wheels, AirborneWheelsReportTheRayEndAndTheChassisUp) {
     EXPECT_LT(dot(axle, p.rotation.forward()), 0.0f);
 }
 
-TEST(Wheels, CarAcceleratesWithMotorTorqueAndStopsWithTheBrake) {
+TEST(PhysicsWheels, CarAcceleratesWithMotorTorqueAndStopsWithTheBrake) {
     PhysicsWorld w;
     ground(w);
     auto car = w.spawnVehicle(carPreset(), {0, 0.7f, 0}, {}, 1);
@@ -689,7 +687,7 @@ TEST(Wheels, CarAcceleratesWithMotorTorqueAndStopsWithTheBrake) {
     EXPECT_LT(distance(w.pose(car.body).position, where), 0.01f) << "and stays stopped";
 }
 
-TEST(Wheels, DroppedCarLandsOnItsWheelsAndStaysUpright) {
+TEST(PhysicsWheels, DroppedCarLandsOnItsWheelsAndStaysUpright) {
     const struct {
         const char* name;
         float height;
@@ -717,7 +715,7 @@ TEST(Wheels, DroppedCarLandsOnItsWheelsAndStaysUpright) {
     }
 }
 
-TEST(Wheels, CarHoldsFiftyMetresASecondOverBumpsWhileSteering) {
+TEST(PhysicsWheels, CarHoldsFiftyMetresASecondOverBumpsWhileSteering) {
     PhysicsWorld w;
     ground(w);
     for (int k = 0; k < 20; ++k) {
@@ -744,7 +742,7 @@ TEST(Wheels, CarHoldsFiftyMetresASecondOverBumpsWhileSteering) {
     EXPECT_EQ(groundedWheels(w, car.vehicle), 4);
 }
 
-TEST(Wheels, CarLandsAJumpOnItsWheels) {
+TEST(PhysicsWheels, CarLandsAJumpOnItsWheels) {
     PhysicsWorld w;
     ground(w);
     // A 15 degree ramp, 12 m long, its lip 3 m up.
@@ -772,7 +770,7 @@ TEST(Wheels, CarLandsAJumpOnItsWheels) {
     EXPECT_GT(lowestChassis, 0.3f) << "the springs, not the chassis, took the landing";
 }
 
-TEST(Wheels, FrozenCarStopsWhereItIsAndDrivesOnWhenReleased) {
+TEST(PhysicsWheels, FrozenCarStopsWhereItIsAndDrivesOnWhenReleased) {
     PhysicsWorld w;
     ground(w);
     auto car = w.spawnVehicle(carPreset(), {0, 0.62f, 0}, {}, 1);
@@ -792,7 +790,7 @@ TEST(Wheels, FrozenCarStopsWhereItIsAndDrivesOnWhenReleased) {
     EXPECT_GT(upright(w, car.body), 0.999f);
 }
 
-TEST(Wheels, GroundTakenAwayBetweenStepsDropsTheCar) {
+TEST(PhysicsWheels, GroundTakenAwayBetweenStepsDropsTheCar) {
     PhysicsWorld w;
     ground(w);
     BodyDef d;
@@ -812,7 +810,7 @@ TEST(Wheels, GroundTakenAwayBetweenStepsDropsTheCar) {
     EXPECT_EQ(w.wheelState(car.vehicle, 0).groundUserId, 1u) << "on the floor now";
 }
 
-TEST(Wheels, MotorbikeStaysUpAndHoldsItsLean) {
+TEST(PhysicsWheels, MotorbikeStaysUpAndHoldsItsLean) {
     PhysicsWorld w;
     ground(w);
     auto bike = w.spawnVehicle(motorbikePreset(), {0, 0.6f, 0}, {}, 1);
@@ -838,7 +836,7 @@ TEST(Wheels, MotorbikeStaysUpAndHoldsItsLean) {
     EXPECT_NEAR(lean, 15.0f, 1.5f);
 }
 
-TEST(Wheels, RefusesWheelsItCannotSimulate) {
+TEST(PhysicsWheels, RefusesWheelsItCannotSimulate) {
     PhysicsWorld w;
     BodyId b = w.createBody({});
     VehicleDef def;
@@ -885,7 +883,7 @@ uint64_t scriptedRun(float throttle) {
 
 }  // namespace
 
-TEST(Determinism, SameInputsGiveTheSameStateHash) {
+TEST(PhysicsDeterminism, SameInputsGiveTheSameStateHash) {
     uint64_t first = scriptedRun(1.0f);
     EXPECT_EQ(first, scriptedRun(1.0f));
     EXPECT_NE(first, scriptedRun(0.999f)) << "the hash sees a small change of input";
