@@ -207,6 +207,9 @@ bool sameTypeName(std::string_view a, std::string_view b);
 /// Class name of List<T> for the element type, e.g. "System.Collections.Generic.List`1[[PlayerCar,
 /// Varnok, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null]]".
 std::string listClassName(const TypeInfo& elementType);
+/// The declared type of a List<T> member, for declaring one that is null; a member added with a
+/// list value gets it by itself.
+TypeInfo listTypeOf(const TypeInfo& elementType);
 /// A List<T> laid out as .NET stores one: `_items` (an array of `capacity` slots, those past the
 /// items holding null or the primitive's zero), `_size` and `_version`. A capacity below the
 /// item count is raised to it.

@@ -10,8 +10,8 @@
 #include <bit>
 #include <cstring>
 #include <deque>
-#include <unordered_map>
-#include <unordered_set>
+#include <map>
+#include <set>
 
 #include "platform/nrbf/dump.h"
 #include "platform/nrbf/format_internal.h"
@@ -489,7 +489,7 @@ class Parser {
             ClassMeta& m = metaStore_.emplace_back();
             int32_t n;
             if (!lps(m.name, "class name") || !count(n, "member count", 2)) return false;
-            std::unordered_set<std::string_view> seen;
+            std::set<std::string_view> seen;
             m.memberNames.resize(static_cast<size_t>(n));
             for (std::string& name : m.memberNames) {
                 size_t nameAt = pos_;
@@ -803,11 +803,13 @@ class Parser {
     std::string error_;
     uint64_t values_ = 0;
     uint64_t textBytes_ = 0;
-    std::unordered_map<int32_t, std::string> libraries_;
+    // Ordered maps: ids are chosen by the input, and a hash table keyed by them could be made
+    // to put every id in one bucket.
+    std::map<int32_t, std::string> libraries_;
     std::deque<ClassMeta> metaStore_;  // stable addresses: slots point at member types
-    std::unordered_map<int32_t, const ClassMeta*> metas_;
+    std::map<int32_t, const ClassMeta*> metas_;
     std::vector<Node> nodes_;
-    std::unordered_map<int32_t, uint32_t> ids_;
+    std::map<int32_t, uint32_t> ids_;
     std::vector<Fixup> fixups_;
     std::vector<uint8_t> state_;
 };

@@ -262,6 +262,10 @@ std::string listClassName(const TypeInfo& elementType) {
     return std::string(kListPrefix) + qualifiedTypeName(elementType) + "]]";
 }
 
+TypeInfo listTypeOf(const TypeInfo& elementType) {
+    return TypeInfo::ofClass(listClassName(elementType), {});
+}
+
 ClassRef makeList(const TypeInfo& elementType, std::vector<Value> items, size_t capacity,
                   int32_t version) {
     auto size = static_cast<int32_t>(items.size());

@@ -122,34 +122,31 @@ class Writer {
         }
     }
 
-    bool checkType(const TypeInfo& t, const std::string& where) {
+    // What is wrong with a declared type itself, as the end of a sentence; empty when nothing.
+    static std::string_view typeProblem(const TypeInfo& t) {
         bool primitiveKind =
             t.kind == BinaryType::Primitive || t.kind == BinaryType::PrimitiveArray;
         if (primitiveKind && !detail::isPrimitive(static_cast<uint8_t>(t.primitive)))
-            return fail(where + " is declared with no primitive type");
+            return " is declared with no primitive type";
         if (t.kind == BinaryType::Class && t.library.empty())
-            return fail(where + " is declared a class of no library (use SystemClass)");
+            return " is declared a class of no library (use SystemClass)";
         if ((t.kind == BinaryType::Class || t.kind == BinaryType::SystemClass) &&
             t.className.empty())
-            return fail(where + " is declared a class with no name");
-        return true;
+            return " is declared a class with no name";
+        return {};
     }
 
     // Whether `v` may stand in a slot declared `t`.
-    bool fits(const TypeInfo& t, const Value& v, const std::string& where) {
-        if (t.kind == BinaryType::Primitive) {
-            if (v.primitiveType() == t.primitive) return true;
-            return fail(where + " is declared " + detail::describeType(t) + " but holds " +
-                        v.describe());
-        }
-        if (v.isNull()) return true;
-        if (t.kind == BinaryType::Object) return true;
+    static bool fits(const TypeInfo& t, const Value& v) {
+        if (t.kind == BinaryType::Primitive) return v.primitiveType() == t.primitive;
+        if (v.isNull() || t.kind == BinaryType::Object) return true;
+        if (v.primitiveType() != PrimitiveType::None) return false;
         Shape shape = v.string() ? Shape::String : v.object() ? Shape::Object : Shape::Array;
-        bool primitive = v.primitiveType() != PrimitiveType::None;
-        if (!primitive && detail::accepts(t, shape, v.array() ? &v.array()->elementType : nullptr))
-            return true;
-        return fail(where + " is declared " + detail::describeType(t) + " but holds " +
-                    v.describe());
+        return detail::accepts(t, shape, v.array() ? &v.array()->elementType : nullptr);
+    }
+
+    static std::string misfit(const TypeInfo& t, const Value& v) {
+        return " is declared " + detail::describeType(t) + " but holds " + v.describe();
     }
 
     struct Layout {
@@ -166,15 +163,18 @@ class Writer {
     }
 
     void classRecord(const ClassObject& obj, int32_t id) {
-        const std::string& where = obj.className;
         if (obj.className.empty()) {
             fail("an object has no class name");
             return;
         }
-        for (const Member& m : obj.members)
-            if (!checkType(m.type, where + "." + m.name) ||
-                !fits(m.type, m.value, where + "." + m.name))
+        for (const Member& m : obj.members) {
+            std::string_view problem = typeProblem(m.type);
+            if (!problem.empty() || !fits(m.type, m.value)) {
+                fail(obj.className + "." + m.name +
+                     (problem.empty() ? misfit(m.type, m.value) : std::string(problem)));
                 return;
+            }
+        }
 
         std::vector<Layout>& layouts = layouts_[obj.className + '\n' + obj.library];
         const Layout* reuse = nullptr;
@@ -204,10 +204,18 @@ class Writer {
 
     void arrayRecord(const ArrayObject& arr, int32_t id) {
         const TypeInfo& e = arr.elementType;
-        std::string where = "an array of " + detail::describeType(e);
-        if (!checkType(e, where + "'s element type")) return;
-        for (size_t i = 0; i < arr.items.size(); ++i)
-            if (!fits(e, arr.items[i], where + ", item " + std::to_string(i))) return;
+        std::string_view problem = typeProblem(e);
+        if (!problem.empty()) {
+            fail("an array's element type" + std::string(problem));
+            return;
+        }
+        for (size_t i = 0; i < arr.items.size(); ++i) {
+            if (!fits(e, arr.items[i])) {
+                fail("an array of " + detail::describeType(e) + ", item " + std::to_string(i) +
+                     misfit(e, arr.items[i]));
+                return;
+            }
+        }
         auto length = static_cast<int32_t>(arr.items.size());
         switch (e.kind) {
             case BinaryType::Primitive:

@@ -50,10 +50,10 @@ struct Root {
 };
 
 Value rootObject(const Root& r, const std::string& lib) {
-    TypeInfo cars = TypeInfo::ofClass(listClassName(TypeInfo::ofClass("PlayerCar", lib)), {});
-    TypeInfo stars = TypeInfo::ofClass(listClassName(TypeInfo::of(PrimitiveType::Int32)), {});
-    TypeInfo envs =
-        TypeInfo::ofClass(listClassName(TypeInfo::ofClass("PlayerEnvironment", lib)), {});
+    // Declared explicitly: the fresh record's StarsList is null.
+    TypeInfo cars = listTypeOf(TypeInfo::ofClass("PlayerCar", lib));
+    TypeInfo stars = listTypeOf(TypeInfo::of(PrimitiveType::Int32));
+    TypeInfo envs = listTypeOf(TypeInfo::ofClass("PlayerEnvironment", lib));
     ClassRef root = makeObject("PlayerDataSerializeable", lib);
     root->add("PlayerGold", r.PlayerGold)
         .add("PlayerCash", r.PlayerCash)
