@@ -68,9 +68,19 @@ bool Toggle::click() {
     return true;
 }
 
+void truncateUtf8(std::string& text, size_t maxChars) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // continuation byte
+        if (chars++ == maxChars) {
+            text.resize(i);
+            return;
+        }
+    }
+}
+
 void TextField::submit(std::string value) {
-    if (characterLimit > 0 && value.size() > static_cast<size_t>(characterLimit))
-        value.resize(static_cast<size_t>(characterLimit));
+    if (characterLimit > 0) truncateUtf8(value, static_cast<size_t>(characterLimit));
     text = std::move(value);
     auto handlers = onEndEdit;
     for (auto& h : handlers)

@@ -97,6 +97,16 @@ public:
     /// Runs the handlers, as a click by the player does. Does nothing when not interactable or
     /// not visible. Returns whether it ran.
     bool click();
+    /// True while a pointer (or a script) holds the button down: on-screen driving buttons
+    /// read this every frame.
+    bool isHeld() const { return held_ && interactable && visible(); }
+    void setHeld(bool held) { held_ = held; }
+
+protected:
+    void onHide() override { held_ = false; }
+
+private:
+    bool held_ = false;
 };
 
 class Toggle : public Widget {
@@ -120,13 +130,18 @@ public:
     std::string placeholder;
     /// Shows dots instead of the characters.
     bool password = false;
-    /// 0 for no limit.
+    /// Characters (not bytes); 0 for no limit.
     int characterLimit = 0;
     float fontSize = 26;
     bool interactable = true;
     std::vector<std::function<void(const std::string&)>> onEndEdit;
     /// Replaces the text (cut to the limit) and runs onEndEdit, as typing and leaving does.
     void submit(std::string value);
+    /// Typing into the field (the pointer router keeps at most one focused).
+    bool focused = false;
 };
+
+/// Cuts UTF-8 text to at most `maxChars` characters, never inside a character.
+void truncateUtf8(std::string& text, size_t maxChars);
 
 }  // namespace engine::ui
