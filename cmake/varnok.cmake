@@ -1,5 +1,10 @@
 # Shared build settings for every Varnok target.
-set(VARNOK_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+set(VARNOK_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VARNOK_WARNINGS -Wshadow=local)
+else()
+  list(APPEND VARNOK_WARNINGS -Wshadow-uncaptured-local)
+endif()
 
 if(VARNOK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
