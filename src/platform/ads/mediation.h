@@ -6,11 +6,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+
+#include "platform/ads/sdk.h"
 
 namespace engine::ads {
 
 class MediationService {
-public:
+  public:
     virtual ~MediationService() = default;
     virtual void setConsent(bool personalised) = 0;
     virtual void initialize() = 0;
@@ -28,12 +31,41 @@ public:
 
 /// A service with no networks: nothing is ever available or shown.
 class NoAdsMediation final : public MediationService {
-public:
+  public:
     void setConsent(bool) override {}
     void initialize() override {}
     void showInterstitial() override {}
     bool isInterstitialAvailable() const override { return false; }
     void hideBanner() override {}
+};
+
+/// The mediation service over the house ad network (house_network.h), with one network: it
+/// keeps one interstitial loaded from initialize() on, loads the next one when a shown one
+/// closes, and after a failed load tries again after the network's retrySeconds. Adverts are
+/// allowed once it is initialised; house adverts are never personalised, so consent is only
+/// recorded. It shows no banner of its own, so hideBanner has nothing to hide.
+class HouseAdMediation final : public MediationService {
+  public:
+    HouseAdMediation();
+    ~HouseAdMediation() override;
+    void setConsent(bool personalised) override;
+    void initialize() override;
+    void showInterstitial() override;
+    bool isInterstitialAvailable() const override;
+    void hideBanner() override {}
+
+    /// Whether consent was recorded, and its value.
+    std::optional<bool> consent() const { return consent_; }
+    bool initialized() const { return initialized_; }
+
+  private:
+    void loadNext();
+
+    std::optional<bool> consent_;
+    bool initialized_ = false;
+    std::shared_ptr<InterstitialAd> interstitial_;
+    // Handlers and retries hold a weak copy: they do nothing once this service is gone.
+    std::shared_ptr<HouseAdMediation*> self_;
 };
 
 }  // namespace engine::ads
