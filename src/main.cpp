@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ads/house_network.h"
 #include "platform/app/game_app.h"
 #include "platform/app/script.h"
 #include "platform/core/storage.h"
@@ -23,7 +24,8 @@ Options:
   --headless            run with no window, sound or input devices (for tests and simulation)
   --script FILE         drive the game with a script of commands, one a line:
                           wait SECONDS, key NAME, hold NAME SECONDS, click NAME, type NAME TEXT,
-                          print NAME, save, scene, quit
+                          print NAME, save, scene, quit, and
+                          ads ready|none|fail|normal|watch|close|state
   --data-dir DIR        keep the save files, preferences and log in DIR
                         (default: $XDG_DATA_HOME/varnok, or ~/.local/share/varnok)
   --seed N              seed the random numbers, for reproducible runs
@@ -113,7 +115,10 @@ int main(int argc, char** argv) {
 
     scenes::registerAll();
     engine::AppHooks hooks;
-    hooks.beforeFirstScene = [] { MConstants::loadSettings(); };
+    hooks.beforeFirstScene = [headless = options.headless] {
+        MConstants::loadSettings();
+        engine::ads::installHouseAds(headless);
+    };
     hooks.addScriptCommands = [](engine::ScriptRunner& runner) {
         runner.addCommand("save", [](const std::vector<std::string>& args,
                                      std::ostream& out) -> std::optional<std::string> {
@@ -122,6 +127,7 @@ int main(int argc, char** argv) {
             out << toJson(PlayerDataController::Instance->playerData) << "\n";
             return std::nullopt;
         });
+        runner.addCommand("ads", engine::ads::HouseAdNetwork::runCommand);
     };
     return engine::runGame(options, hooks);
 }

@@ -1,9 +1,12 @@
-// "UIScene": the menu scene with the progress-record owner, the navigator, its four full-screen
-// menus and its eleven pop-ups.
+// "UIScene": the menu scene with the progress-record owner, the ad facade and the AdMob adapter,
+// the navigator, its four full-screen menus and its eleven pop-ups.
 #include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
 
+#include "ads/AdmobAds.h"
+#include "ads/AdsManager.h"
 #include "menus/MainMenuManager.h"
+#include "platform/core/settings.h"
 #include "state/PlayerData.h"
 #include "state/PlayerDataController.h"
 
@@ -48,6 +51,13 @@ void buildUiScene(Scene& scene) {
     GameObject& dataOwner = scene.createObject("PlayerDataController");
     auto& controller = dataOwner.addComponent<PlayerDataController>();
     addDefaultData(scene, controller);
+
+    // The ad facade and the AdMob adapter, made with the first menu scene and kept across loads.
+    scene.createObject("AdsManager").addComponent<AdsManager>();
+    auto& admob = scene.createObject("AdmobAds").addComponent<AdmobAds>();
+    admob.androidBanner = Settings::getString("admob_banner_id");
+    admob.androidInterstitial = Settings::getString("admob_interstitial_id");
+    admob.androidVideoAd = Settings::getString("admob_rewarded_id");
 
     GameObject& navObj = scene.createObject("MainMenuManager");
     auto& nav = navObj.addComponent<MainMenuManager>();

@@ -98,6 +98,9 @@ struct LoadCase {
     const char* event;
     AdStatus status;
 };
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HouseAdsLoadTest : public HouseAdsTest, public testing::WithParamInterface<LoadCase> {};
 
@@ -205,6 +208,9 @@ struct RewardedCase {
     float clickAt;  // real seconds after the show; < 0: nobody clicks
     std::vector<std::string> events;
 };
+void PrintTo(const RewardedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HouseAdsRewardedTest : public HouseAdsTest,
                              public testing::WithParamInterface<RewardedCase> {};

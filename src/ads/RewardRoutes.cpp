@@ -1,0 +1,79 @@
+#include "ads/RewardRoutes.h"
+
+#include <array>
+
+#include "ads/AdsManager.h"
+#include "platform/core/log.h"
+
+namespace {
+
+struct Entry {
+    engine::ObjectId owner = 0;
+    std::function<void()> fn;
+};
+
+std::array<Entry, 3>& entries() {
+    static std::array<Entry, 3> e;
+    return e;
+}
+
+Entry& entry(RewardRoute route) {
+    return entries()[static_cast<size_t>(route)];
+}
+
+void set(RewardRoute route, engine::ObjectId owner, std::function<void()> fn) {
+    if (fn) entry(route) = {owner, std::move(fn)};
+}
+
+const char* absentLine(RewardRoute route) {
+    switch (route) {
+        case RewardRoute::UnlockLevel:
+            return "Rewarded advert: no level list is open to unlock the level";
+        case RewardRoute::Revive:
+            return "Rewarded advert: no HUD is open to revive the run";
+        case RewardRoute::ReviveFailed:
+            return "Rewarded advert: no HUD is open to end the run";
+    }
+    return "Rewarded advert: no screen for the result";
+}
+
+}  // namespace
+
+void RewardRoutes::add(const engine::Component& screen, RewardRoutes routes) {
+    engine::ObjectId id = screen.objectId();
+    set(RewardRoute::UnlockLevel, id, std::move(routes.unlockLevel));
+    set(RewardRoute::Revive, id, std::move(routes.revive));
+    set(RewardRoute::ReviveFailed, id, std::move(routes.reviveFailed));
+}
+
+void RewardRoutes::remove(const engine::Component& screen) {
+    engine::ObjectId id = screen.objectId();
+    for (size_t i = 0; i < entries().size(); ++i) {
+        Entry& e = entries()[i];
+        if (e.owner != id) continue;
+        e = {};
+        if (static_cast<RewardRoute>(i) == RewardRoute::UnlockLevel)
+            AdsManager::isUnLockLevel = false;
+        else
+            AdsManager::isRevive = false;
+    }
+}
+
+engine::ObjectId RewardRoutes::owner(RewardRoute route) {
+    const Entry& e = entry(route);
+    return e.fn && engine::isAlive(e.owner) ? e.owner : 0;
+}
+
+bool RewardRoutes::run(RewardRoute route) {
+    if (!owner(route)) {
+        engine::log::info(absentLine(route));
+        return false;
+    }
+    auto fn = entry(route).fn;  // a copy: the route may remove itself
+    fn();
+    return true;
+}
+
+void RewardRoutes::resetForTest() {
+    entries() = {};
+}
