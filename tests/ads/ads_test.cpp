@@ -74,8 +74,8 @@ class AdsTest : public testing_support::MenuTest {
         resetAds();
     }
     static void resetAds() {
-        HouseAdNetwork::resetForTest();
         AdsManager::resetForTest();
+        HouseAdNetwork::resetForTest();
         AdmobAds::resetForTest();
         RewardRoutes::resetForTest();
         RecordingMediation::log.clear();
