@@ -195,6 +195,8 @@ TrackPiece buildPiece(PathFn&& path, int segments, const TrackStyle& style) {
     TrackPiece piece;
     std::vector<Frame> frames = samplePath(path, segments);
     sweepRoad(piece.mesh, frames, style);
+    for (const Frame& f : frames)
+        piece.path.push_back({f.pos, Quat::lookRotation(f.forward, f.up)});
     const Frame& end = frames.back();
     piece.endPosition = end.pos;
     piece.endRotation = Quat::lookRotation(end.forward, end.up);

@@ -53,8 +53,15 @@ enum class RampShape {
     Smooth,   ///< eases from level to level, `rise` higher
 };
 
+/// A point on a piece's centre line, on the road surface, with the road's heading and up.
+struct TrackPose {
+    Vec3 position;
+    Quat rotation;
+};
+
 struct TrackPiece {
     MeshData mesh;
+    std::vector<TrackPose> path;  ///< centre line from start to end, one pose per segment edge
     Vec3 endPosition;
     Quat endRotation;
     /// Transform of the piece's end relative to its start, for chaining.

@@ -74,7 +74,10 @@ class RenderServer {
 
     // --- Point and spot lights -----------------------------------------------------------------
     /// At most kMaxLightsPerFrame enabled lights are used per frame: the nearest to the camera
-    /// among those whose range reaches into the view.
+    /// among those whose range reaches into the view. Each drawn thing takes the four of them
+    /// nearest to it whose range reaches its bounds. Lighting is worked out at the vertices
+    /// (cheap for a software rasteriser), so a light's pool on a big flat face is only as fine as
+    /// that face's vertex spacing; the track pieces are built with enough vertices for it.
     static constexpr int kMaxLightsPerFrame = 8;
     virtual LightId createLight(const LightDesc& desc) = 0;
     virtual void setLight(LightId id, const LightDesc& desc) = 0;

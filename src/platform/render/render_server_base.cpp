@@ -15,6 +15,45 @@ float maxAxisScale(const Mat4& m) {
     return std::max({len(0), len(1), len(2)});
 }
 
+// Half sizes of the world box around a transformed local box.
+Vec3 worldExtents(const Mat4& m, const Bounds& local) {
+    Vec3 e = local.size() * 0.5f;
+    auto row = [&](int r) {
+        return std::fabs(m.m[0][r]) * e.x + std::fabs(m.m[1][r]) * e.y + std::fabs(m.m[2][r]) * e.z;
+    };
+    return {row(0), row(1), row(2)};
+}
+
+// The nearest lights whose range reaches the item's world box, packed for the shader. A box
+// test, not a sphere: a long track piece or the ground must not collect every lamp in the world.
+uint32_t pickLights(const std::vector<FrameLight>& lights, Vec3 center, Vec3 extents) {
+    struct Hit {
+        float d2;
+        uint32_t index;
+    } hits[kMaxLightsPerItem];
+    int n = 0;
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const LightDesc& l = lights[i].desc;
+        Vec3 d = l.position - center;
+        Vec3 out{std::max(std::fabs(d.x) - extents.x, 0.0f),
+                 std::max(std::fabs(d.y) - extents.y, 0.0f),
+                 std::max(std::fabs(d.z) - extents.z, 0.0f)};
+        float d2 = out.lengthSquared();
+        if (d2 >= l.range * l.range) continue;
+        float near2 = d.lengthSquared();
+        int k = n < kMaxLightsPerItem ? n++ : kMaxLightsPerItem;
+        // Insertion by distance to the centre; a full list drops its farthest.
+        while (k > 0 && hits[k - 1].d2 > near2) {
+            if (k < kMaxLightsPerItem) hits[k] = hits[k - 1];
+            --k;
+        }
+        if (k < kMaxLightsPerItem) hits[k] = {near2, static_cast<uint32_t>(i)};
+    }
+    uint32_t packed = 0;
+    for (int k = 0; k < n; ++k) packed |= (hits[k].index + 1) << (8 * k);
+    return packed;
+}
+
 }  // namespace
 
 RenderServerBase::RenderServerBase(Extent viewport) : viewport_(viewport) {}
@@ -347,8 +386,9 @@ void RenderServerBase::prepareFrame(const CameraDesc& cam, Extent size) {
         const MaterialDesc* mat = materials_.get(inst.material.value);
         if (!mesh || !mat) return;
         ++stats_.instancesConsidered;
-        Vec3 center = inst.transform.transformPoint(mesh->center);
-        float radius = mesh->radius * maxAxisScale(inst.transform);
+        const Mat4& m = inst.transform;
+        Vec3 center = m.transformPoint(mesh->center);
+        float radius = mesh->radius * maxAxisScale(m);
         float dist = distance(center, cam.position);
         if (!withinLayerDistance(cam.layerCullDistances, inst.layer, dist)) {
             ++stats_.culledByDistance;
@@ -365,9 +405,9 @@ void RenderServerBase::prepareFrame(const CameraDesc& cam, Extent size) {
         item.meshSlot = SlotMap<MeshRecord>::slotOf(inst.mesh.value);
         item.transform = &inst.transform;
         item.distance = dist;
-        for (size_t i = 0; i < f.lights.size(); ++i)
-            if (distance(center, f.lights[i].desc.position) < radius + f.lights[i].desc.range)
-                item.lightMask |= 1u << i;
+        item.radius = radius;
+        if (!f.lights.empty())
+            item.lights = pickLights(f.lights, center, worldExtents(m, mesh->bounds));
         (mat->transparent ? f.transparent : f.opaque).push_back(item);
     });
     std::sort(f.opaque.begin(), f.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -375,9 +415,12 @@ void RenderServerBase::prepareFrame(const CameraDesc& cam, Extent size) {
         if (a.meshSlot != b.meshSlot) return a.meshSlot < b.meshSlot;
         return a.distance < b.distance;
     });
+    orderRunsNearToFar(f.opaque);
     std::sort(f.transparent.begin(), f.transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     stats_.instancesDrawn = static_cast<int>(f.opaque.size() + f.transparent.size());
+    for (const auto* list : {&f.opaque, &f.transparent})
+        for (const DrawItem& d : *list) stats_.trianglesDrawn += d.mesh->indexCount / 3;
 
     f.emitters.clear();
     emitters_.forEach([&](uint32_t, const EmitterRecord& e) {
@@ -404,6 +447,31 @@ void RenderServerBase::prepareFrame(const CameraDesc& cam, Extent size) {
             s.strips.quadCount() > 0)
             f.skids.push_back(&s);
     });
+}
+
+void RenderServerBase::orderRunsNearToFar(std::vector<DrawItem>& items) {
+    // Early depth rejection is what makes overdraw cheap for a software rasteriser, so near
+    // things should be drawn first; batching wants equal meshes together. Keep the batches and
+    // order them by the nearest "far extent" (distance + radius) among their items.
+    runScratch_.clear();
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i;
+        float key = 1e30f;
+        while (j < items.size() && items[j].mesh == items[i].mesh &&
+               items[j].material == items[i].material) {
+            key = std::min(key, items[j].distance + items[j].radius);
+            ++j;
+        }
+        runScratch_.push_back({key, i, j - i});
+        i = j;
+    }
+    std::sort(runScratch_.begin(), runScratch_.end(),
+              [](const RunKey& a, const RunKey& b) { return a.key < b.key; });
+    sortScratch_.clear();
+    for (const RunKey& r : runScratch_)
+        sortScratch_.insert(sortScratch_.end(), items.begin() + static_cast<long>(r.first),
+                            items.begin() + static_cast<long>(r.first + r.count));
+    items.swap(sortScratch_);
 }
 
 // --- The null server -------------------------------------------------------------------------

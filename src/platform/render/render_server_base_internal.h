@@ -26,8 +26,10 @@ struct EmitterRecord {
 
 struct SkidRecord {
     SkidStrips strips;
-    uint32_t vertexBuffer = 0;  // OpenGL server only
+    // OpenGL server only: the buffer, its vertex array and a CPU copy of its vertices.
+    uint32_t vertexBuffer = 0;
     uint32_t vertexArray = 0;
+    std::vector<unsigned char> shadow;
 };
 
 struct CameraRecord {
@@ -40,9 +42,15 @@ struct DrawItem {
     const MaterialDesc* material = nullptr;
     uint32_t materialSlot = 0, meshSlot = 0;
     const Mat4* transform = nullptr;
-    uint32_t lightMask = 0;  ///< bit i: FrameView::lights[i] reaches this item
-    float distance = 0;      ///< camera to bounds centre, metres
+    /// Up to kMaxLightsPerItem lights reaching this item, nearest first: byte k holds
+    /// (index into FrameView::lights) + 1, 0 ends the list.
+    uint32_t lights = 0;
+    float distance = 0;  ///< camera to bounds centre, metres
+    float radius = 0;    ///< of the world bounding sphere
 };
+
+/// Lights one drawn item takes.
+inline constexpr int kMaxLightsPerItem = 4;
 
 struct FrameLight {
     LightDesc desc;
@@ -165,6 +173,7 @@ class RenderServerBase : public RenderServer {
 
   private:
     void renderWith(const CameraDesc& camera, CameraId id);
+    void orderRunsNearToFar(std::vector<DrawItem>& items);
 
     SlotMap<MeshRecord> meshes_;
     SlotMap<MaterialDesc> materials_;
@@ -180,6 +189,12 @@ class RenderServerBase : public RenderServer {
     SkyId currentSky_;
     FogDesc fog_;
     std::vector<FrameLight> lightScratch_;
+    struct RunKey {
+        float key;
+        size_t first, count;
+    };
+    std::vector<RunKey> runScratch_;
+    std::vector<DrawItem> sortScratch_;
 };
 
 }  // namespace engine::render_internal

@@ -83,6 +83,7 @@ struct SkyDesc {
 struct FogDesc {
     bool enabled = false;
     Color color = Color::hex(0xcfe3f2);
+    bool colorFromSky = true;  ///< with a sky set, fog takes its horizon colour instead of `color`
     float start = 50.0f;
     float end = 400.0f;
 };
@@ -125,6 +126,9 @@ struct EmitterDesc {
     float drag = 0;          ///< fraction of speed lost per second
     bool worldSpace = true;  ///< false: particles move with the emitter
     float stretch = 0;       ///< seconds of travel a quad stretches along its motion
+    /// Particles nearer the camera than this (metres) are not drawn, and fade in over the same
+    /// distance again: rain falling past the lens would otherwise cover the screen.
+    float nearFade = 0;
     ParticleBlend blend = ParticleBlend::Alpha;
     int maxParticles = 500;
     int layer = 0;
@@ -150,7 +154,8 @@ struct RenderStats {
     int instancesDrawn = 0;
     int culledByDistance = 0;  ///< per-layer distance
     int culledByFrustum = 0;
-    int drawCalls = 0;  ///< GPU draw calls (0 for the null server)
+    int drawCalls = 0;       ///< GPU draw calls (0 for the null server)
+    int trianglesDrawn = 0;  ///< by the drawn instances
     int lightsUsed = 0;
     int particlesDrawn = 0;
 };

@@ -13,6 +13,7 @@ SkidStrips::SkidStrips(const SkidStripDesc& desc) : desc_(desc) {
 int SkidStrips::add(Vec3 point, Vec3 normal, float intensity, int lastIndex) {
     const int index = next_;
     next_ = (next_ + 1) % desc_.maxSections;
+    written_ = std::max(written_, static_cast<size_t>(index) + 1);
     const Vec3 n = normal.lengthSquared() > 1e-12f ? normal.normalized() : Vec3::up();
     const Vec3 pos = point + n * desc_.groundOffset;
 
@@ -63,6 +64,7 @@ void SkidStrips::clear() {
     for (Quad& q : quads_) q = Quad{};
     next_ = 0;
     quadCount_ = 0;
+    written_ = 0;
     dirtyFirst_ = 0;
     dirtyLast_ = desc_.maxSections - 1;
 }

@@ -27,6 +27,8 @@ class SkidStrips {
     const SkidStripDesc& desc() const { return desc_; }
     const std::vector<Quad>& quads() const { return quads_; }
     int quadCount() const { return quadCount_; }
+    /// Sections in use since the last clear: they fill from 0 up, then every one is in use.
+    size_t sectionsWritten() const { return written_; }
     /// Range of quads changed since the last call; false if none.
     bool takeDirty(int& first, int& last);
 
@@ -44,6 +46,7 @@ class SkidStrips {
     std::vector<Quad> quads_;
     int next_ = 0;
     int quadCount_ = 0;
+    size_t written_ = 0;
     int dirtyFirst_ = -1, dirtyLast_ = -1;
 };
 

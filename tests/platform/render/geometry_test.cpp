@@ -108,7 +108,7 @@ TEST_P(ShapeTest, IsAWellFormedClosedSolidWithOutwardNormals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeTest, ::testing::ValuesIn(kShapes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(Geometry, BoxHasExactVolumeAndBounds) {
     MeshData m = geometry::box({2, 3, 4});
@@ -178,7 +178,7 @@ TEST_P(TrackEndTest, EndsWhereTheNextPieceMustStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, TrackEndTest, ::testing::ValuesIn(kEnds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(Geometry, FourQuarterCurvesChainBackToTheStart) {
     geometry::TrackPiece q = geometry::curve(25, 90, geometry::Turn::Left);

@@ -137,7 +137,7 @@ TEST_P(CullTest, DrawsOnlyWhatTheCameraSees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CullTest, ::testing::ValuesIn(kCull),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(NullServerTest, CountsWhyThingsWereNotDrawn) {
     cubeAt({0, 0, 100}, 16);  // too far for its layer
