@@ -23,7 +23,8 @@ Varnok, a stunt-driving game. With no options it opens a window on the main menu
 Options:
   --headless            run with no window, sound or input devices (for tests and simulation)
   --script FILE         drive the game with a script of commands, one a line:
-                          wait SECONDS, key NAME, hold NAME SECONDS, click NAME, type NAME TEXT,
+                          wait SECONDS, waitreal SECONDS, key NAME, hold NAME SECONDS,
+                          click NAME, type NAME TEXT,
                           print NAME, save, scene, quit, and
                           ads ready|none|fail|normal|watch|close|state
   --data-dir DIR        keep the save files, preferences and log in DIR

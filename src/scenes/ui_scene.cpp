@@ -110,17 +110,16 @@ void buildUiScene(Scene& scene) {
     GameObject& bar = kit::image(canvas, "TopBar", Layout::span({0, 0}, {1, 0}), theme::panel)
                           .gameObject();
     bar.getComponent<ui::Image>()->layout.offsetMax = {0, 76};
-    kit::picture(bar, "GoldIcon", Layout::at({0.5f, 0.5f}, {40, 40}, {-300, 0}), "coin",
-                 theme::gold);
-    kit::label(bar, "PlayerGoldText", Layout::at({0.5f, 0.5f}, {160, 50}, {-190, 0}), "0", 32,
+    // The middle of the bar stays free for the advert banner.
+    kit::picture(bar, "GoldIcon", Layout::at({0, 0.5f}, {34, 34}, {30, 0}), "coin", theme::gold);
+    kit::label(bar, "PlayerGoldText", Layout::at({0, 0.5f}, {100, 50}, {104, 0}), "0", 30,
                theme::gold, ui::Align::Left);
-    kit::picture(bar, "CashIcon", Layout::at({0.5f, 0.5f}, {40, 40}, {-20, 0}), "cash",
-                 theme::cash);
-    kit::label(bar, "PlayerCashText", Layout::at({0.5f, 0.5f}, {160, 50}, {90, 0}), "0", 32,
+    kit::picture(bar, "CashIcon", Layout::at({0, 0.5f}, {34, 34}, {172, 0}), "cash", theme::cash);
+    kit::label(bar, "PlayerCashText", Layout::at({0, 0.5f}, {100, 50}, {246, 0}), "0", 30,
                theme::cash, ui::Align::Left);
-    kit::label(bar, "RankCaption", Layout::at({0.5f, 0.5f}, {90, 50}, {230, 0}), "Rank", 28,
-               theme::muted, ui::Align::Right);
-    kit::label(bar, "PlayerRankText", Layout::at({0.5f, 0.5f}, {80, 50}, {315, 0}), "1", 32,
+    kit::label(bar, "RankCaption", Layout::at({0, 0.5f}, {60, 50}, {326, 0}), "Rank", 22,
+               theme::muted, ui::Align::Left);
+    kit::label(bar, "PlayerRankText", Layout::at({0, 0.5f}, {40, 50}, {378, 0}), "1", 30,
                theme::text, ui::Align::Left);
     kit::button(bar, "AdGold", Layout::at({1, 0.5f}, {150, 52}, {-210, 0}), "+ Gold",
                 [m] { m->AdGold(); }, theme::primary, 26);

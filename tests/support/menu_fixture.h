@@ -1,7 +1,9 @@
 // The menu scene, loaded as the game loads it, with clicks and keys through the headless input.
 #pragma once
 
+#include "ads/AdsManager.h"
 #include "menus/MainMenuManager.h"
+#include "platform/ads/house_network.h"
 #include "platform/ads/mediation.h"
 #include "platform/app/script.h"
 #include "platform/app/script_input.h"
@@ -45,6 +47,8 @@ protected:
         PlayerDataController::resetForTest();
         MainMenuManager::resetForTest();
         engine::ads::MediationService::resetForTest();
+        engine::ads::HouseAdNetwork::resetForTest();
+        AdsManager::resetForTest();
         engine::AudioListener::resetForTest();
         engine::Input::reset();
     }

@@ -89,6 +89,10 @@ ScriptRunner::State ScriptRunner::beforeFrame() {
             --framesToRun_;
             return state_;
         }
+        if (waitRealUntil_) {
+            if (Time::realTime() + 1e-9 < *waitRealUntil_) return state_;
+            waitRealUntil_.reset();
+        }
         if (waitUntil_) {
             if (Time::time() + 1e-9 < *waitUntil_) return state_;
             waitUntil_.reset();
@@ -119,11 +123,14 @@ std::optional<std::string> ScriptRunner::run(const std::vector<std::string>& w) 
         return std::nullopt;
     };
 
-    if (cmd == "wait") {
+    if (cmd == "wait" || cmd == "waitreal") {
         if (auto e = arity(1)) return e;
         auto s = number(w[1]);
         if (!s) return "\"" + w[1] + "\" is not a number of seconds";
-        waitUntil_ = Time::time() + *s;
+        if (cmd == "wait")
+            waitUntil_ = Time::time() + *s;
+        else
+            waitRealUntil_ = Time::realTime() + *s;
         return std::nullopt;
     }
     if (cmd == "key" || cmd == "hold") {

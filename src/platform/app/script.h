@@ -1,6 +1,8 @@
 // Scripted runs: one command a line, fed to the game between frames.
 //
 //   wait SECONDS      run frames until SECONDS of game time have passed
+//   waitreal SECONDS  run frames until SECONDS of real time have passed (while the game is
+//                     slowed down, by a pause screen for instance)
 //   key NAME          press and release a key (two frames), e.g. "key Escape"
 //   hold NAME SECONDS hold a key down for SECONDS of game time
 //   click NAME        click the button (or toggle) on the object of that name; a path such as
@@ -64,7 +66,8 @@ private:
 
     // What the last command waits for before the next one runs.
     int framesToRun_ = 0;
-    std::optional<double> waitUntil_;  // game time
+    std::optional<double> waitUntil_;      // game time
+    std::optional<double> waitRealUntil_;  // real time
     std::function<void()> afterWait_;
 };
 
