@@ -102,11 +102,24 @@ std::vector<Frame> samplePath(PathFn&& path, int segments) {
     return frames;
 }
 
-// A closed, convex cross-section, counter-clockwise in the (right, up) plane. Each edge k runs
-// from point k to point k + 1 and picks its colour per path segment.
+// How one profile edge is coloured along the path: one colour, or stripes that alternate per
+// path segment (kerbs, centre-line dashes).
+struct EdgePaint {
+    Color a, b;
+    bool striped = false;
+};
+EdgePaint solid(Color c) {
+    return {c, c, false};
+}
+EdgePaint stripes(Color a, Color b) {
+    return {a, b, true};
+}
+
+// A closed, convex cross-section, counter-clockwise in the (right, up) plane. Edge k runs from
+// point k to point k + 1.
 struct Profile {
     std::vector<Vec2> points;
-    std::vector<std::function<Color(int segment)>> edgeColor;
+    std::vector<EdgePaint> edges;
 };
 
 void sweep(MeshData& m, const std::vector<Frame>& frames, const Profile& profile) {
@@ -118,11 +131,27 @@ void sweep(MeshData& m, const std::vector<Frame>& frames, const Profile& profile
         float len = std::sqrt(e.x * e.x + e.y * e.y);
         if (len < 1e-6f) continue;
         Vec2 n2{e.y / len, -e.x / len};
+        const EdgePaint& paint = profile.edges[k];
+        auto normalAt = [&](const Frame& f) { return f.right * n2.x + f.up * n2.y; };
+        if (!paint.striped) {
+            // One colour: consecutive segments share their ring of vertices.
+            const auto first = static_cast<uint32_t>(m.vertexCount());
+            for (const Frame& f : frames) {
+                m.addVertex(at(f, p0), normalAt(f), paint.a);
+                m.addVertex(at(f, p1), normalAt(f), paint.a);
+            }
+            for (uint32_t s = 0; s + 1 < frames.size(); ++s) {
+                uint32_t a = first + 2 * s, b = a + 1, c = a + 3, d = a + 2;
+                m.addTriangle(a, b, c);
+                m.addTriangle(a, c, d);
+            }
+            continue;
+        }
         for (size_t s = 0; s + 1 < frames.size(); ++s) {
             const Frame& f0 = frames[s];
             const Frame& f1 = frames[s + 1];
-            Color col = profile.edgeColor[k](static_cast<int>(s));
-            Vec3 na = f0.right * n2.x + f0.up * n2.y, nb = f1.right * n2.x + f1.up * n2.y;
+            Color col = (s & 1) ? paint.b : paint.a;
+            Vec3 na = normalAt(f0), nb = normalAt(f1);
             uint32_t a = m.addVertex(at(f0, p0), na, col), b = m.addVertex(at(f0, p1), na, col);
             uint32_t c = m.addVertex(at(f1, p1), nb, col), d = m.addVertex(at(f1, p0), nb, col);
             m.addTriangle(a, b, c);
@@ -133,7 +162,7 @@ void sweep(MeshData& m, const std::vector<Frame>& frames, const Profile& profile
     for (int end = 0; end < 2; ++end) {
         const Frame& f = end ? frames.back() : frames.front();
         Vec3 normal = end ? f.forward : -f.forward;
-        Color col = profile.edgeColor[0](0);
+        Color col = profile.edges[0].a;
         std::vector<uint32_t> idx;
         for (const Vec2& p : profile.points) idx.push_back(m.addVertex(at(f, p), normal, col));
         for (size_t k = 1; k + 1 < n; ++k) {
@@ -145,41 +174,44 @@ void sweep(MeshData& m, const std::vector<Frame>& frames, const Profile& profile
     }
 }
 
-std::function<Color(int)> solid(Color c) {
-    return [c](int) { return c; };
-}
-std::function<Color(int)> alternate(Color a, Color b) {
-    return [a, b](int s) { return (s & 1) ? b : a; };
-}
-
 void sweepRoad(MeshData& m, const std::vector<Frame>& frames, const TrackStyle& st) {
     const float hw = st.roadWidth * 0.5f;
     const float outer = hw + (st.kerbHeight > 0 ? st.kerbWidth : 0.0f);
     const float cl = 0.15f;
     Profile slab;
     if (st.centreLine.a > 0) {
+        // Extra points across the road give per-vertex lighting somewhere to land.
+        const float mid = hw * 0.5f;
         slab.points = {{-outer, -st.thickness},
                        {outer, -st.thickness},
                        {outer, 0},
+                       {mid, 0},
                        {cl, 0},
                        {-cl, 0},
+                       {-mid, 0},
                        {-outer, 0}};
-        slab.edgeColor = {solid(st.underside), solid(st.underside),
-                          solid(st.road),      alternate(st.centreLine, st.road),
-                          solid(st.road),      solid(st.underside)};
+        slab.edges = {solid(st.underside),
+                      solid(st.underside),
+                      solid(st.road),
+                      solid(st.road),
+                      stripes(st.centreLine, st.road),
+                      solid(st.road),
+                      solid(st.road),
+                      solid(st.underside)};
     } else {
         slab.points = {{-outer, -st.thickness}, {outer, -st.thickness}, {outer, 0}, {-outer, 0}};
-        slab.edgeColor = {solid(st.underside), solid(st.underside), solid(st.road),
-                          solid(st.underside)};
+        slab.edges = {solid(st.underside), solid(st.underside), solid(st.road),
+                      solid(st.underside)};
     }
     sweep(m, frames, slab);
     if (st.kerbHeight <= 0) return;
     const float kw = st.kerbWidth, kh = st.kerbHeight;
-    auto stripes = alternate(st.kerbA, st.kerbB);
+    // The kerb's bottom lies on the slab and is never seen: one colour is enough there.
+    const EdgePaint kerb = stripes(st.kerbA, st.kerbB), hidden = solid(st.kerbA);
     Profile right{{{hw, 0}, {hw + kw, 0}, {hw + kw, kh}, {hw + kw * 0.4f, kh}},
-                  {stripes, stripes, stripes, stripes}};
+                  {hidden, kerb, kerb, kerb}};
     Profile left{{{-hw - kw, 0}, {-hw, 0}, {-hw - kw * 0.4f, kh}, {-hw - kw, kh}},
-                 {stripes, stripes, stripes, stripes}};
+                 {hidden, kerb, kerb, kerb}};
     sweep(m, frames, right);
     sweep(m, frames, left);
 }
@@ -229,23 +261,30 @@ MeshData box(Vec3 size, Color color) {
     return m;
 }
 
-MeshData cylinder(float radius, float height, int segments, Color color) {
+MeshData cylinder(float radius, float height, int segments, Color color, int stacks) {
     segments = std::max(segments, 3);
+    stacks = std::max(stacks, 1);
     MeshData m;
     const float h = height * 0.5f;
     auto dir = [&](int i) {
         float a = 2 * kPi * static_cast<float>(i % segments) / segments;
         return Vec3{std::cos(a), 0, std::sin(a)};
     };
-    for (int i = 0; i < segments; ++i) {
-        Vec3 d0 = dir(i), d1 = dir(i + 1);
-        uint32_t a = m.addVertex(d0 * radius + Vec3{0, -h, 0}, d0, color);
-        uint32_t b = m.addVertex(d0 * radius + Vec3{0, h, 0}, d0, color);
-        uint32_t c = m.addVertex(d1 * radius + Vec3{0, h, 0}, d1, color);
-        uint32_t d = m.addVertex(d1 * radius + Vec3{0, -h, 0}, d1, color);
-        m.addTriangle(a, b, c);
-        m.addTriangle(a, c, d);
-    }
+    // Side: a grid of shared vertices, `segments` around and `stacks` high.
+    const auto wall = static_cast<uint32_t>(m.vertexCount());
+    for (int j = 0; j <= stacks; ++j)
+        for (int i = 0; i <= segments; ++i) {
+            Vec3 d = dir(i);
+            m.addVertex(d * radius + Vec3{0, -h + height * static_cast<float>(j) / stacks, 0}, d,
+                        color);
+        }
+    const auto row = static_cast<uint32_t>(segments + 1);
+    for (uint32_t j = 0; j < static_cast<uint32_t>(stacks); ++j)
+        for (uint32_t i = 0; i < static_cast<uint32_t>(segments); ++i) {
+            uint32_t a = wall + j * row + i, d = a + 1, b = a + row, c = b + 1;
+            m.addTriangle(a, b, c);
+            m.addTriangle(a, c, d);
+        }
     for (int side = 0; side < 2; ++side) {
         float y = side ? h : -h;
         Vec3 n{0, side ? 1.0f : -1.0f, 0};
@@ -385,7 +424,7 @@ TrackPiece loop(float radius, float lateralOffset, const TrackStyle& style) {
         p.upHint = {0, std::cos(phi), -std::sin(phi)};
         return p;
     };
-    int segments = std::max(48, segmentsFor(2 * kPi * radius, style.stripeLength));
+    int segments = std::max(36, segmentsFor(2 * kPi * radius, style.stripeLength));
     return buildPiece(path, segments, style);
 }
 

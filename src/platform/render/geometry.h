@@ -15,8 +15,10 @@ namespace engine::geometry {
 // --- Primitives, centred on the origin unless said otherwise -----------------------------------
 
 MeshData box(Vec3 size, Color color = Color::white());
-/// Cylinder along +Y, centred. `segments` is clamped to at least 3.
-MeshData cylinder(float radius, float height, int segments = 16, Color color = Color::white());
+/// Cylinder along +Y, centred. `segments` (around, at least 3) and `stacks` (along, at least 1):
+/// tall pillars want several stacks so that lamps light them only where they reach.
+MeshData cylinder(float radius, float height, int segments = 16, Color color = Color::white(),
+                  int stacks = 1);
 /// Ramp block: bottom face on y = 0 over z in [-length/2, length/2], rising to `height` at the
 /// +Z end (a vertical back face there).
 MeshData wedge(float width, float height, float length, Color color = Color::white());

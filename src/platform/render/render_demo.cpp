@@ -170,25 +170,27 @@ int main(int argc, char** argv) {
 
     // --- Track: a closed circuit 40 m up, with two loops and banked turns ------------------------
     const float height = 40;
+    geometry::TrackStyle style;
+    style.road = Color::hex(0x5a5e66);
     std::vector<geometry::TrackPiece> pieces;
-    pieces.push_back(geometry::straight(30));
-    pieces.push_back(geometry::ramp(30, 6, geometry::RampShape::Smooth));
-    pieces.push_back(geometry::loop(14, 13));
-    pieces.push_back(geometry::straight(20));
-    pieces.push_back(geometry::bankedCurve(35, 90, geometry::Turn::Left, 18));
-    pieces.push_back(geometry::straight(50));
-    pieces.push_back(geometry::curve(35, 90, geometry::Turn::Left));
-    pieces.push_back(geometry::straight(20));
-    pieces.push_back(geometry::ramp(30, -6, geometry::RampShape::Smooth));
-    pieces.push_back(geometry::loop(14, 13));
-    pieces.push_back(geometry::straight(16));
-    pieces.push_back(geometry::bankedCurve(35, 90, geometry::Turn::Left, 18));
-    pieces.push_back(geometry::straight(24));
-    pieces.push_back(geometry::curve(35, 90, geometry::Turn::Left));
+    pieces.push_back(geometry::straight(30, style));
+    pieces.push_back(geometry::ramp(30, 6, geometry::RampShape::Smooth, style));
+    pieces.push_back(geometry::loop(14, 13, style));
+    pieces.push_back(geometry::straight(20, style));
+    pieces.push_back(geometry::bankedCurve(35, 90, geometry::Turn::Left, 18, style));
+    pieces.push_back(geometry::straight(50, style));
+    pieces.push_back(geometry::curve(35, 90, geometry::Turn::Left, style));
+    pieces.push_back(geometry::straight(20, style));
+    pieces.push_back(geometry::ramp(30, -6, geometry::RampShape::Smooth, style));
+    pieces.push_back(geometry::loop(14, 13, style));
+    pieces.push_back(geometry::straight(16, style));
+    pieces.push_back(geometry::bankedCurve(35, 90, geometry::Turn::Left, 18, style));
+    pieces.push_back(geometry::straight(24, style));
+    pieces.push_back(geometry::curve(35, 90, geometry::Turn::Left, style));
 
     Lap lap;
     Mat4 at = Mat4::translation({-40, height, -60});
-    MeshId pillar = rs.createMesh(geometry::cylinder(0.9f, 1, 10, Color::hex(0x9b948a)));
+    MeshId pillar = rs.createMesh(geometry::cylinder(0.9f, 1, 10, Color::hex(0x9b948a), 10));
     for (const geometry::TrackPiece& p : pieces) {
         MeshId mesh = rs.createMesh(p.mesh);
         place(mesh, white, at);

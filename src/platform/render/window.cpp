@@ -31,6 +31,13 @@ Result<std::unique_ptr<Window>> Window::open(const WindowConfig& config) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return Error{std::string("no display to open a window on (") + SDL_GetError() + ")"};
     impl->subsystems = SDL_INIT_VIDEO;
+    // Without a display SDL falls back to drivers that draw where nobody sees. Accept them only
+    // when asked for by name (SDL_VIDEODRIVER=offscreen, as tests do).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(wanted && SDL_strcasecmp(wanted, driver) == 0))
+        return Error{"no display to open a window on"};
     // Controllers are welcome but not required: a machine without them still plays.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
         impl->subsystems |= SDL_INIT_GAMECONTROLLER;

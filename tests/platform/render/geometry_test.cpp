@@ -65,6 +65,7 @@ const ShapeCase kShapes[] = {
          return geometry::box({2, 3, 4});
      }},
     {"cylinder", [] { return geometry::cylinder(0.5f, 2, 12); }},
+    {"stackedCylinder", [] { return geometry::cylinder(0.5f, 8, 6, Color::white(), 5); }},
     {"wedge", [] { return geometry::wedge(4, 2, 6); }},
     {"arch", [] { return geometry::arch(6, 5, 0.8f, 1, 10); }},
     {"torus", [] { return geometry::torus(3, 0.4f, 24, 8); }},
