@@ -5,7 +5,9 @@
 #include "platform/app/backend.h"
 #include "platform/app/script_input.h"
 #include "platform/audio/audio.h"
+#include "platform/render/components.h"
 #include "platform/core/settings.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 
 namespace engine {
@@ -30,7 +32,7 @@ public:
         Audio::update(dt);
     }
     float frameSeconds() override { return frame_; }
-    void render() override {}
+    void render() override { Graphics::sync(Time::deltaTime()); }
     void waitForNextFrame() override {
         if (!realtime_) return;
         next_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(

@@ -1,11 +1,175 @@
-// The windowed backend.
+// The windowed backend: SDL window with OpenGL, the render server with the UI drawn over it, the
+// sound card, and keyboard, mouse and gamepads.
+#include <chrono>
+#include <thread>
+
 #include "platform/app/backend.h"
+#include "platform/app/script_input.h"
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/core/settings.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
+#include "platform/input/sdl_input.h"
+#include "platform/render/gl_render_server.h"
+#include "platform/render/components.h"
+#include "platform/render/sdl_events.h"
+#include "platform/render/window.h"
+#include "platform/ui/pointer.h"
+#include "platform/ui/ui_draw.h"
 
 namespace engine {
+namespace {
+
+/// The player's devices and the script's keys together, so a scripted run can be watched (and
+/// taken over) in the window.
+class MergedInputSource final : public InputSource {
+public:
+    MergedInputSource(InputSource& devices, InputSource& script) : a_(devices), b_(script) {}
+    void poll(double dt, InputState& out) override {
+        InputState a, b;
+        a_.poll(dt, a);
+        b_.poll(dt, b);
+        out = a;
+        out.held |= b.held;
+        out.pressed |= b.pressed;
+        out.released |= b.released;
+        out.repeated |= b.repeated;
+        out.text += b.text;
+        if (!a.gamepad.connected && b.gamepad.connected) {
+            out.gamepad = b.gamepad;
+            out.gamepadCount = b.gamepadCount;
+        }
+        auto stronger = [](float x, float y) { return std::abs(y) > std::abs(x) ? y : x; };
+        out.virtualAxes = {stronger(a.virtualAxes.x, b.virtualAxes.x),
+                           stronger(a.virtualAxes.y, b.virtualAxes.y)};
+    }
+
+private:
+    InputSource& a_;
+    InputSource& b_;
+};
+
+class SdlForwarder final : public EventListener {
+public:
+    explicit SdlForwarder(SdlInputSource& input) : input_(input) {}
+    void onEvent(const SDL_Event& e) override { input_.handleSdlEvent(e); }
+
+private:
+    SdlInputSource& input_;
+};
+
+class WindowBackend final : public Backend {
+public:
+    WindowBackend(std::unique_ptr<Window> window, std::unique_ptr<RenderServer> server)
+        : window_(std::move(window)),
+          server_(std::move(server)),
+          forwarder_(sdlInput_),
+          merged_(sdlInput_, scriptedInput()) {
+        window_->addListener(&forwarder_);
+        resetScriptedInput();
+        Input::setSource(&merged_);
+        Audio::start(/*headless=*/false);
+        Graphics::install(server_.get());
+        server_->setUiCallback([this] {
+            Extent e = server_->viewportSize();
+            ui::drawScreen({float(e.width), float(e.height)}, &router_);
+        });
+        int cap = Settings::getInt("frame_cap");
+        frameBudget_ = std::chrono::duration<double>(cap > 0 ? 1.0 / cap : 0.0);
+        last_ = next_ = std::chrono::steady_clock::now();
+    }
+
+    ~WindowBackend() override {
+        Graphics::install(nullptr);
+        Input::setSource(nullptr);
+        Audio::stop();
+        window_->removeListener(&forwarder_);
+    }
+
+    bool pumpEvents() override { return !window_->pollEvents().quit; }
+
+    void readInput(float dt) override {
+        Input::beginFrame(dt);
+        Audio::update(dt);
+        if (Input::getKeyDown(Key::F11)) window_->setFullscreen(!window_->fullscreen());
+        // Widgets take the pointer in the input step, like the keys.
+        Extent e = window_->drawableSize();
+        Vec2 pixels{float(e.width), float(e.height)};
+        float perUnit = pixels.y > 0 ? pixels.y / 720.0f : 1.0f;
+        // Mouse positions are in window coordinates; the drawable may be larger (HiDPI).
+        ui::PointerFrame f;
+        f.position = Input::mousePosition() * (pixelRatio() / perUnit);
+        f.down = Input::getMouseButton(MouseButton::Left);
+        f.pressed = Input::getMouseButtonDown(MouseButton::Left);
+        f.released = Input::getMouseButtonUp(MouseButton::Left);
+        f.typed = Input::inputString();
+        f.backspace = Input::getKeyDown(Key::Backspace) ||
+                      Input::state().repeated[static_cast<size_t>(Key::Backspace)];
+        f.enter = Input::getKeyDown(Key::Return);
+        router_.update(ui::screenUnits(pixels), f);
+    }
+
+    float frameSeconds() override {
+        auto now = std::chrono::steady_clock::now();
+        float dt = std::chrono::duration<float>(now - last_).count();
+        last_ = now;
+        return dt;
+    }
+
+    void render() override {
+        Graphics::sync(Time::deltaTime());
+        server_->render();
+        window_->swap();
+    }
+
+    void waitForNextFrame() override {
+        if (frameBudget_.count() <= 0) return;
+        next_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameBudget_);
+        auto now = std::chrono::steady_clock::now();
+        if (next_ < now) next_ = now;  // fell behind: do not try to catch up
+        std::this_thread::sleep_until(next_);
+    }
+
+private:
+    float pixelRatio() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdlWindow(*window_), &w, &h);
+        Extent e = window_->drawableSize();
+        return w > 0 ? float(e.width) / float(w) : 1.0f;
+    }
+
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<RenderServer> server_;
+    SdlInputSource sdlInput_;
+    SdlForwarder forwarder_;
+    MergedInputSource merged_;
+    ui::PointerRouter router_;
+    std::chrono::duration<double> frameBudget_{};
+    std::chrono::steady_clock::time_point last_, next_;
+};
+
+}  // namespace
 
 std::unique_ptr<Backend> makeWindowBackend(std::string& why) {
-    why = "this build has no window support yet";
-    return nullptr;
+    WindowConfig config;
+    config.width = Settings::getInt("window_width");
+    config.height = Settings::getInt("window_height");
+    config.fullscreen = Settings::getBool("fullscreen");
+    config.vsync = Settings::getBool("vsync");
+    auto window = Window::open(config);
+    if (!window) {
+        why = window.error();
+        return nullptr;
+    }
+    GlRenderOptions options;
+    auto server = createGlRenderServer(**window, options);
+    if (!server) {
+        why = server.error();
+        return nullptr;
+    }
+    return std::make_unique<WindowBackend>(std::move(*window), std::move(*server));
 }
 
 }  // namespace engine
