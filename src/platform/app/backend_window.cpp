@@ -15,6 +15,7 @@
 #include "platform/render/gl_render_server.h"
 #include "platform/render/components.h"
 #include "platform/render/sdl_events.h"
+#include "platform/render/ui_fonts.h"
 #include "platform/render/window.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui_draw.h"
@@ -153,6 +154,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> makeWindowBackend(std::string& why) {
+    setUiFontHook(&ui::addFonts);
     WindowConfig config;
     config.width = Settings::getInt("window_width");
     config.height = Settings::getInt("window_height");

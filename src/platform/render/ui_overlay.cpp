@@ -7,7 +7,16 @@
 
 #include "platform/core/log.h"
 #include "platform/render/sdl_events.h"
+#include "platform/render/ui_fonts.h"
 #include "platform/render/ui_overlay_internal.h"
+
+namespace engine {
+namespace {
+UiFontHook g_fontHook = nullptr;
+}
+void setUiFontHook(UiFontHook hook) { g_fontHook = hook; }
+UiFontHook uiFontHook() { return g_fontHook; }
+}  // namespace engine
 
 namespace engine::render_internal {
 
@@ -35,6 +44,13 @@ struct UiOverlay::Impl : EventListener {
         fontPixels = wanted;
         ImGuiIO& io = ImGui::GetIO();
         io.Fonts->Clear();
+        if (UiFontHook hook = uiFontHook()) {
+            hook(*io.Fonts, static_cast<float>(drawable.height) / 720.0f);
+            io.FontGlobalScale = 1.0f;
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+            return;
+        }
         bool loaded = false;
         if (FILE* f = std::fopen(fontPath.c_str(), "rb")) {
             std::fclose(f);
