@@ -210,6 +210,8 @@ void Rigidbody::ensureBody() {
 
 void Rigidbody::onCreate() {
     ensureBody();
+    // Created disabled: no onShow follows, so it starts out as a hidden body does.
+    if (!enabled()) onHide();
 }
 
 void Rigidbody::onShow() {

@@ -441,6 +441,39 @@ TEST_F(Vehicles, FollowAndLookAtTrackTheirTargets) {
     EXPECT_LT(dot(lazy.transform().forward(), Vec3{0, 0, -1}), 0.5f) << "still turning";
 }
 
+TEST_F(Vehicles, OrbitCameraTurnsWithTheDragAndZoomsWithTheWheel) {
+    GameObject& target = scene().createObject("Showroom car");
+    target.transform().setPosition({5, 0, 5});
+    auto& orbit = scene().createObject("Camera").addComponent<OrbitCamera>();
+    orbit.target = &target.transform();
+    orbit.lookHeight = 0;
+    frames(2);
+    Vec3 focus{5, 0, 5};
+    EXPECT_NEAR(distance(orbit.transform().position(), focus), 8, 1e-3f);
+    EXPECT_NEAR(orbit.transform().position().y, 8 * std::sin(20 * kDegToRad), 1e-3f);
+    EXPECT_LT(orbit.transform().position().z, 5.0f) << "behind the target at yaw 0";
+
+    keys.moveMouse({100, 100});
+    frames(1);
+    keys.hold(MouseButton::Left);
+    frames(2);
+    keys.moveMouse({400, 100});  // 300 px at 0.3 degrees a pixel
+    frames(1);
+    keys.release(MouseButton::Left);
+    keys.scroll({0, 2});
+    frames(2);
+    EXPECT_NEAR(orbit.yaw, 90, 1e-3f);
+    EXPECT_NEAR(orbit.distance, 6, 1e-3f);
+    Vec3 p = orbit.transform().position();
+    EXPECT_NEAR(p.x, 5 - 6 * std::cos(20 * kDegToRad), 1e-3f) << "swung round to the -X side";
+    EXPECT_GT(dot(orbit.transform().forward(), (focus - p).normalized()), 0.9999f);
+    orbit.setEnabled(false);
+    keys.hold(MouseButton::Left);
+    keys.moveMouse({0, 0});
+    frames(2);
+    EXPECT_EQ(orbit.transform().position(), p) << "switched off by its enabled flag";
+}
+
 TEST_F(Vehicles, CarCameraSitsBehindAndAboveLookingAtTheCar) {
     flatTrack();
     CarController& car = spawnCar({0, 1, 0}, Quat::euler(0, 90, 0));
