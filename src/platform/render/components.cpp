@@ -40,7 +40,9 @@ void delist(std::vector<T*>& list, T* item) {
 }
 
 /// Whether ids made at `generation` belong to the server installed now.
-bool ownsIds(uint64_t generation) { return generation == gs().generation; }
+bool ownsIds(uint64_t generation) {
+    return generation == gs().generation;
+}
 
 }  // namespace
 
@@ -61,7 +63,9 @@ void Graphics::install(RenderServer* server) {
     RenderSettings::resetToDefaults();
 }
 
-uint64_t Graphics::generation() { return gs().generation; }
+uint64_t Graphics::generation() {
+    return gs().generation;
+}
 
 void Graphics::sync(float dt) {
     GraphicsState& s = gs();
@@ -219,22 +223,30 @@ void RenderSettings::setSkybox(const SkyMaterial& sky) {
     look().sky = sky;
     Graphics::server().setSky(sky.id());
 }
-SkyMaterial RenderSettings::skybox() { return look().sky; }
+SkyMaterial RenderSettings::skybox() {
+    return look().sky;
+}
 void RenderSettings::setAmbientLight(Color c) {
     look().ambient = c;
     Graphics::server().setAmbient(c);
 }
-Color RenderSettings::ambientLight() { return look().ambient; }
+Color RenderSettings::ambientLight() {
+    return look().ambient;
+}
 void RenderSettings::setFog(const FogDesc& fog) {
     look().fog = fog;
     Graphics::server().setFog(fog);
 }
-FogDesc RenderSettings::fog() { return look().fog; }
+FogDesc RenderSettings::fog() {
+    return look().fog;
+}
 void RenderSettings::setSun(const SunDesc& sun) {
     look().sun = sun;
     Graphics::server().setSun(sun);
 }
-SunDesc RenderSettings::sun() { return look().sun; }
+SunDesc RenderSettings::sun() {
+    return look().sun;
+}
 
 void RenderSettings::resetToDefaults() {
     look() = SceneLook{};
@@ -275,7 +287,8 @@ void MeshRenderer::onHide() {
 
 void MeshRenderer::setMaterial(const Material& m) {
     material = m;
-    if (instance_ && ownsIds(generation_)) Graphics::server().setInstanceMaterial(instance_, m.id());
+    if (instance_ && ownsIds(generation_))
+        Graphics::server().setInstanceMaterial(instance_, m.id());
 }
 
 void MeshRenderer::sync() {

@@ -20,7 +20,7 @@
 namespace engine {
 
 class Graphics {
-public:
+  public:
     /// The installed server; a null server when none is installed.
     static RenderServer& server();
     /// Installs `server` (not owned); nullptr goes back to the null server. Things made in the
@@ -36,10 +36,12 @@ public:
 /// A look shared by renderers: colour, emission, unlit, transparent. Copies share one material;
 /// changing it changes every renderer that uses it.
 class Material {
-public:
+  public:
     Material() = default;
     static Material create(const MaterialDesc& desc, std::string name = {});
-    static Material color(Color c, std::string name = {}) { return create({.color = c}, std::move(name)); }
+    static Material color(Color c, std::string name = {}) {
+        return create({.color = c}, std::move(name));
+    }
     explicit operator bool() const { return d_ != nullptr; }
     bool operator==(const Material& o) const { return d_ == o.d_; }
     const MaterialDesc& desc() const;
@@ -50,14 +52,14 @@ public:
     /// The material in the current server (made on first use); 0 for none.
     MaterialId id() const;
 
-private:
+  private:
     struct Data;
     std::shared_ptr<Data> d_;
 };
 
 /// Triangles shared by renderers (and handed to colliders).
 class Mesh {
-public:
+  public:
     Mesh() = default;
     static Mesh create(MeshData data, std::string name = {});
     explicit operator bool() const { return d_ != nullptr; }
@@ -66,14 +68,14 @@ public:
     const std::string& name() const;
     MeshId id() const;
 
-private:
+  private:
     struct Data;
     std::shared_ptr<Data> d_;
 };
 
 /// A sky material: a gradient the scene's sky can be switched to.
 class SkyMaterial {
-public:
+  public:
     SkyMaterial() = default;
     static SkyMaterial create(const SkyDesc& desc, std::string name = {});
     explicit operator bool() const { return d_ != nullptr; }
@@ -82,14 +84,14 @@ public:
     const std::string& name() const;
     SkyId id() const;
 
-private:
+  private:
     struct Data;
     std::shared_ptr<Data> d_;
 };
 
 /// Scene-wide lighting and sky. A new scene starts from the defaults.
 class RenderSettings {
-public:
+  public:
     static void setSkybox(const SkyMaterial& sky);
     static SkyMaterial skybox();
     static void setAmbientLight(Color color);
@@ -103,13 +105,13 @@ public:
 
 /// Saves a picture of the screen; see RenderServer::capture.
 class ScreenCapture {
-public:
+  public:
     static Status capture(const std::string& path, int sizeFactor = 1);
 };
 
 /// Draws a mesh with a material where its object is, on its object's layer.
 class MeshRenderer : public Component {
-public:
+  public:
     Mesh mesh;
     Material material;
     /// Swaps the material at once (a checkpoint turning green).
@@ -117,11 +119,11 @@ public:
     /// Drawn now: shown, with a mesh and a material.
     bool isDrawn() const { return instance_.value != 0; }
 
-protected:
+  protected:
     void onShow() override;
     void onHide() override;
 
-private:
+  private:
     friend class Graphics;
     void sync();
     InstanceId instance_;
@@ -129,7 +131,7 @@ private:
 };
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60;  ///< vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1500;
@@ -142,11 +144,11 @@ public:
     /// The camera that draws now, or nullptr.
     static Camera* current();
 
-protected:
+  protected:
     void onShow() override;
     void onHide() override;
 
-private:
+  private:
     friend class Graphics;
     void sync();
     CameraId id_;
@@ -155,18 +157,18 @@ private:
 
 /// A point or spot light at its object, shining along the object's forward axis.
 class Light : public Component {
-public:
+  public:
     LightType type = LightType::Point;
     Color color = Color::white();
     float intensity = 1;
-    float range = 10;  ///< metres
+    float range = 10;      ///< metres
     float spotAngle = 45;  ///< degrees
 
-protected:
+  protected:
     void onShow() override;
     void onHide() override;
 
-private:
+  private:
     friend class Graphics;
     void sync();
     LightId id_;
@@ -176,7 +178,7 @@ private:
 /// A particle emitter at its object (rain, smoke, explosion). Emission can be switched while
 /// living particles play out.
 class ParticleSystem : public Component {
-public:
+  public:
     EmitterDesc settings;
     void setEmission(bool emitting);
     bool isEmitting() const { return settings.emitting; }
@@ -184,11 +186,11 @@ public:
     void clear();
     int particleCount() const;
 
-protected:
+  protected:
     void onShow() override;
     void onHide() override;
 
-private:
+  private:
     friend class Graphics;
     void sync();
     EmitterId id_;
@@ -197,17 +199,17 @@ private:
 
 /// The scene's tyre-mark renderer: one ring of sections that every wheel adds to.
 class SkidMarks : public Component {
-public:
+  public:
     SkidStripDesc settings;
     /// Adds a section at `point` with the surface `normal` and `intensity` (0 to 1) continuing
     /// section `lastIndex` (-1 starts a new strip); returns the new section's index.
     int addSkidMark(Vec3 point, Vec3 normal, float intensity, int lastIndex);
 
-protected:
+  protected:
     void onShow() override;
     void onHide() override;
 
-private:
+  private:
     SkidStripId id_;
     uint64_t generation_ = 0;
 };

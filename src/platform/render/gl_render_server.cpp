@@ -399,7 +399,10 @@ class GlRenderServer final : public RenderServerBase {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
         glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // With a sky every pixel is drawn anyway (the sky fills whatever geometry leaves), so
+        // only depth needs clearing: one full-screen write fewer for a software rasteriser.
+        const bool skyFills = f.hasCamera && f.hasSky;
+        glClear(skyFills ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (f.hasCamera) {
             uploadFrameUniforms(f);
             glEnable(GL_DEPTH_TEST);

@@ -14,8 +14,12 @@ namespace engine {
 namespace {
 UiFontHook g_fontHook = nullptr;
 }
-void setUiFontHook(UiFontHook hook) { g_fontHook = hook; }
-UiFontHook uiFontHook() { return g_fontHook; }
+void setUiFontHook(UiFontHook hook) {
+    g_fontHook = hook;
+}
+UiFontHook uiFontHook() {
+    return g_fontHook;
+}
 }  // namespace engine
 
 namespace engine::render_internal {

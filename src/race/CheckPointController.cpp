@@ -1,0 +1,5 @@
+#include "race/CheckPointController.h"
+
+void CheckPointController::PlayPickSound() {
+    if (pickAudioSource) pickAudioSource->play();
+}

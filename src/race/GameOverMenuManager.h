@@ -1,0 +1,47 @@
+// The results screen: win or loss panel, gold earned, rewards paid, stars recorded and revealed,
+// the next level unlocked, and the ways on: retry, next level, skip, back to the menus, rate us.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/ui/widgets.h"
+
+class GameOverMenuManager : public engine::Component {
+public:
+    GameOverMenuManager();
+
+    engine::GameObject* WinUI = nullptr;
+    engine::GameObject* FailUI = nullptr;
+    engine::GameObject* SkipUI = nullptr;
+    engine::GameObject* skipButton = nullptr;
+    engine::GameObject* RateUsUI = nullptr;
+    engine::ui::Label* goldReward = nullptr;
+    engine::ui::Label* freeMode = nullptr;
+    std::vector<engine::ui::Image*> starsList;
+    /// Entry 0: an earned star; entry 1: a star not earned.
+    std::vector<engine::ui::Picture> starsSpriteList;
+
+    void Retry();
+    void NextLevel();
+    void Continue();
+    void skipButtonClick();
+    void skipLevelYesClick();
+    void skipLevelNoClick();
+    void closeRateUs();
+    void RateUSURL();
+    void NeverShoRateUS();
+
+    /// Formats a time in seconds by one of thirteen keys ("00.0", "#0:00.00", ...); "error" for
+    /// any other key.
+    static std::string FloatToTime(float toConvert, const std::string* format);
+
+protected:
+    void onShow() override;
+
+private:
+    void setStars();
+    int starsCount = 0;
+    int lastLevel = 0;
+};

@@ -1,0 +1,31 @@
+// The screens of a run, shared by the level scene and the track scenes: the HUD with health bar,
+// clock, pause and reset buttons and the on-screen driving buttons; the mission briefing; the
+// revive offer; the pause screen; the results screen.
+#pragma once
+
+namespace engine {
+class GameObject;
+class Scene;
+class MobileControls;
+}  // namespace engine
+
+class HudMenuManager;
+class Timer;
+class ReadyToGO;
+class VehicleSpawner;
+
+namespace scenes {
+
+struct RaceScreens {
+    HudMenuManager* hud = nullptr;
+    Timer* timer = nullptr;
+    ReadyToGO* start = nullptr;
+    engine::MobileControls* controls = nullptr;
+    engine::GameObject* pauseMenu = nullptr;
+    engine::GameObject* canvas = nullptr;
+};
+
+/// Builds the screens into `scene`; the spawner's pause screen is wired when given.
+RaceScreens buildRaceScreens(engine::Scene& scene, VehicleSpawner* spawner);
+
+}  // namespace scenes
