@@ -1,0 +1,56 @@
+#include "effects/CustomSkidMarks.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/physics/components.h"
+#include "platform/render/components.h"
+
+namespace {
+std::optional<bool>& pointLogging() {
+    static std::optional<bool> on;
+    return on;
+}
+}  // namespace
+
+bool CustomSkidMarks::logPoints() {
+    std::optional<bool>& on = pointLogging();
+    if (!on) {
+        const char* env = std::getenv("VARNOK_DEBUG_SKIDMARKS");
+        on = env && *env && std::strcmp(env, "0") != 0;
+    }
+    return *on;
+}
+
+void CustomSkidMarks::setLogPoints(bool on) {
+    pointLogging() = on;
+}
+
+void CustomSkidMarks::onStart() {
+    wheelCollider = getComponent<engine::WheelCollider>();
+    engine::SkidMarks* found = gameObject().scene().findObjectOfType<engine::SkidMarks>();
+    if (!found) {
+        engine::log::info(kNoRendererLine);
+        return;
+    }
+    skidmarks = found;
+}
+
+void CustomSkidMarks::onFixedUpdate() {
+    engine::SkidMarks* marks = skidmarks.get();
+    if (!marks || !wheelCollider) return;
+    engine::WheelHit hit;
+    wheelCollider->getGroundHit(hit);  // drawn whether or not the wheel touches
+    float lift = 2 * engine::Time::fixedDeltaTime();
+    engine::Vec3 point = hit.point + engine::Vec3{lift, lift, lift};
+    if (logPoints()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Point %.2f %.2f %.2f", point.x, point.y, point.z);
+        engine::log::info(line);
+    }
+    lastSkidmark = marks->addSkidMark(point, hit.normal, kIntensity, lastSkidmark);
+}

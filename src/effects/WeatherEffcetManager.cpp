@@ -1,0 +1,18 @@
+#include "effects/WeatherEffcetManager.h"
+
+#include "platform/core/random.h"
+
+void WeatherEffcetManager::onStart() {
+    int draw = engine::Random::range(0, 20);
+    raining_ = !(draw < 15 || isRainMode);
+    if (!raining_) {
+        engine::RenderSettings::setSkybox(clearDaySkyBox);
+        if (clearDayEffect) clearDayEffect->setActive(true);
+        if (rainEffect) rainEffect->setActive(false);
+        return;
+    }
+    engine::RenderSettings::setSkybox(rainyDaySkyBox);
+    if (clearDayEffect) clearDayEffect->setActive(false);
+    if (rainEffect) rainEffect->setActive(true);
+    engine::RenderSettings::setAmbientLight(kRainyAmbient);
+}

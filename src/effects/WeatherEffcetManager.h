@@ -1,0 +1,29 @@
+// The weather of a level: once per load, a clear day (15 chances in 20) or rain.
+#pragma once
+
+#include "platform/core/object.h"
+#include "platform/render/components.h"
+
+class WeatherEffcetManager : public engine::Component {
+  public:
+    /// Ambient light of a rainy day; a clear day keeps the scene's own.
+    static constexpr engine::Color kRainyAmbient{0.3088235f, 0.2997405f, 0.2997405f, 1};
+
+    engine::SkyMaterial clearDaySkyBox;
+    engine::SkyMaterial rainyDaySkyBox;
+    /// Shown only on a rainy day (drops, sound).
+    engine::GameObject* rainEffect = nullptr;
+    /// Shown only on a clear day.
+    engine::GameObject* clearDayEffect = nullptr;
+    /// True always chooses the clear day: true means clear, not rain.
+    bool isRainMode = false;
+
+    /// True once the choice fell on rain.
+    bool isRaining() const { return raining_; }
+
+  protected:
+    void onStart() override;
+
+  private:
+    bool raining_ = false;
+};

@@ -1,0 +1,388 @@
+#include "effects/looks.h"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "effects/CameraEffects.h"
+#include "effects/CustomSkidMarks.h"
+#include "effects/LightsController.h"
+#include "effects/PoliceLights.h"
+#include "effects/ScreenShotTaker.h"
+#include "effects/SmokeIntanition.h"
+#include "effects/SnowController.h"
+#include "effects/WeatherEffcetManager.h"
+#include "platform/audio/audio.h"
+#include "platform/physics/components.h"
+#include "platform/render/components.h"
+#include "platform/render/geometry.h"
+
+namespace effects {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec3;
+
+bool s_photoMode = false;
+
+// Clips only once the sound has started, as the vehicle templates do: building a scene in a
+// test or a tool should not synthesise the sound bank.
+engine::AudioClip clipIfStarted(const char* name) {
+    return engine::Audio::started() ? engine::Audio::clip(name) : engine::AudioClip{};
+}
+
+// ---- shared meshes and materials ----------------------------------------------------------
+//
+// Made once per look and shared by every vehicle that wears it; the render components make them
+// again in a new server when they are next drawn.
+
+const engine::Material& white() {
+    static engine::Material m = engine::Material::create({}, "white");
+    return m;
+}
+
+engine::Material lampMaterial(Color c, bool lit) {
+    if (lit) return engine::Material::create({c, c, true}, "lamp lit");
+    return engine::Material::create({Color(c.r * 0.35f, c.g * 0.35f, c.b * 0.35f)}, "lamp dark");
+}
+
+struct ColorKey {
+    float r, g, b;
+    bool operator<(const ColorKey& o) const { return std::tie(r, g, b) < std::tie(o.r, o.g, o.b); }
+};
+
+const engine::Mesh& carBodyMesh(Color body) {
+    static std::map<ColorKey, engine::Mesh> cache;
+    auto [it, fresh] = cache.try_emplace({body.r, body.g, body.b});
+    if (fresh) {
+        engine::geometry::VehicleStyle style;
+        style.body = body;
+        it->second = engine::Mesh::create(engine::geometry::carBody(4.2f, style).body, "car body");
+    }
+    return it->second;
+}
+
+const engine::Mesh& bikeBodyMesh(Color body) {
+    static std::map<ColorKey, engine::Mesh> cache;
+    auto [it, fresh] = cache.try_emplace({body.r, body.g, body.b});
+    if (fresh) {
+        engine::geometry::VehicleStyle style;
+        style.body = body;
+        it->second =
+            engine::Mesh::create(engine::geometry::motorbikeBody(style).body, "motorbike body");
+    }
+    return it->second;
+}
+
+const engine::Mesh& wheelMesh(float radius, float width) {
+    static std::map<std::pair<float, float>, engine::Mesh> cache;
+    auto [it, fresh] = cache.try_emplace({radius, width});
+    if (fresh) it->second = engine::Mesh::create(engine::geometry::wheel(radius, width), "wheel");
+    return it->second;
+}
+
+const engine::Mesh& boxMesh(Vec3 size, const char* name) {
+    static std::map<std::tuple<float, float, float>, engine::Mesh> cache;
+    auto [it, fresh] = cache.try_emplace({size.x, size.y, size.z});
+    if (fresh) it->second = engine::Mesh::create(engine::geometry::box(size), name);
+    return it->second;
+}
+
+engine::MeshRenderer& draw(GameObject& o, const engine::Mesh& mesh,
+                           const engine::Material& material) {
+    auto& r = o.addComponent<engine::MeshRenderer>();
+    r.mesh = mesh;
+    r.material = material;
+    return r;
+}
+
+GameObject& child(GameObject& parent, const char* name, Vec3 at = {}) {
+    GameObject& o = parent.scene().createObject(name, &parent);
+    o.transform().setLocalPosition(at);
+    return o;
+}
+
+// Shows its lamp lit while its light is switched on, dark while it is off.
+class LampGlow : public engine::Component {
+  public:
+    engine::Light* light = nullptr;
+    engine::Material lit, dark;
+
+  protected:
+    void onUpdate() override {
+        auto* r = getComponent<engine::MeshRenderer>();
+        if (!r || !light) return;
+        const engine::Material& want = light->enabled() ? lit : dark;
+        if (!(r->material == want)) r->setMaterial(want);
+    }
+};
+
+// The scene's sun, fog and ambient light, applied when the scene comes alive: a scene built in
+// the background must not change the look of the one still playing.
+class SceneLighting : public engine::Component {
+  public:
+    engine::SunDesc sun;
+    engine::FogDesc fog;
+    Color ambient;
+    engine::SkyMaterial sky;
+
+  protected:
+    void onCreate() override {
+        engine::RenderSettings::setSun(sun);
+        engine::RenderSettings::setFog(fog);
+        engine::RenderSettings::setAmbientLight(ambient);
+        engine::RenderSettings::setSkybox(sky);
+    }
+};
+
+// ---- vehicle parts ----------------------------------------------------------------------------
+
+engine::EmitterDesc smokeDesc() {
+    engine::EmitterDesc smoke;
+    smoke.rate = 30;
+    smoke.lifetimeMin = 1.0f;
+    smoke.lifetimeMax = 1.8f;
+    smoke.speedMin = 0.5f;
+    smoke.speedMax = 1.5f;
+    smoke.spreadDegrees = 40;
+    smoke.sizeStart = 0.5f;
+    smoke.sizeEnd = 2.2f;
+    smoke.gravity = {0, 0.6f, 0};
+    smoke.drag = 0.8f;
+    smoke.colors = {{0, Color(0.85f, 0.85f, 0.85f, 0.5f)}, {1, Color(0.9f, 0.9f, 0.9f, 0)}};
+    smoke.maxParticles = 80;
+    smoke.emitting = false;
+    return smoke;
+}
+
+// The emitter hangs `drop` metres below the wheel object (which sits at the top of the
+// suspension), so the smoke rises from the tyre's contact with the road.
+engine::Template wheelSmokeTemplate(float drop) {
+    engine::Template t;
+    t.name = "WheelSmoke";
+    t.build = [drop](GameObject& root) {
+        GameObject& puff = child(root, "Smoke", {0, -drop, 0});
+        puff.addComponent<engine::ParticleSystem>().settings = smokeDesc();
+    };
+    return t;
+}
+
+std::vector<engine::WheelCollider*> wheelColliders(std::span<GameObject* const> visuals) {
+    std::vector<engine::WheelCollider*> out;
+    for (GameObject* v : visuals) {
+        engine::Transform* w = v ? v->transform().parent() : nullptr;
+        if (auto* wc = w ? w->gameObject().getComponent<engine::WheelCollider>() : nullptr)
+            out.push_back(wc);
+    }
+    return out;
+}
+
+// Brake lamps: lit lamp meshes with a red glow behind, shown by the LightsController.
+void brakeLights(GameObject& root, GameObject& body, const std::vector<Vec3>& offsets,
+                 Vec3 lampSize) {
+    static const engine::Material lit = lampMaterial(Color::hex(0xff1a10), true);
+    auto& controller = root.addComponent<LightsController>();
+    for (Vec3 at : offsets) {
+        GameObject& lamp = child(body, "BrakeLight", at);
+        draw(lamp, boxMesh(lampSize, "brake lamp"), lit);
+        GameObject& glow = child(lamp, "Glow", {0, 0, -0.3f});
+        auto& light = glow.addComponent<engine::Light>();
+        light.color = Color::hex(0xff2010);
+        light.intensity = 1.6f;
+        light.range = 5;
+        lamp.setActive(false);
+        controller.Lights.push_back(&lamp);
+    }
+}
+
+void tyreParts(GameObject& root, std::span<GameObject* const> wheels, float smokeDrop) {
+    std::vector<engine::WheelCollider*> colliders = wheelColliders(wheels);
+    for (engine::WheelCollider* wc : colliders) wc->gameObject().addComponent<CustomSkidMarks>();
+
+    GameObject& squeal = child(root, "TyreSound");
+    auto& src = squeal.addComponent<engine::AudioSource>();
+    src.clip = clipIfStarted("tyre_squeal");
+    src.spatial = true;
+    src.volume = 0;
+    auto& smoke = root.addComponent<SmokeIntanition>();
+    smoke.allWheelColliders = colliders;
+    smoke.audioSkidMarks = &src;
+    smoke.wheelSmoke = wheelSmokeTemplate(smokeDrop);
+}
+
+void lightBar(GameObject& root, GameObject& body, Vec3 roof) {
+    static const engine::geometry::LightBarShape shape = engine::geometry::policeLightBar();
+    static const engine::Mesh base = engine::Mesh::create(shape.base, "light bar");
+    static const engine::Mesh lampShape = engine::Mesh::create(shape.lamp, "light bar lamp");
+    const Color red = Color::hex(0xff2020), blue = Color::hex(0x2050ff);
+    static const engine::Material redLit = lampMaterial(red, true),
+                                  redDark = lampMaterial(red, false);
+    static const engine::Material blueLit = lampMaterial(blue, true),
+                                  blueDark = lampMaterial(blue, false);
+
+    GameObject& bar = child(body, "LightBar", roof);
+    draw(bar, base, white());
+    auto lamp = [&](const char* name, Vec3 at, Color c, const engine::Material& lit,
+                    const engine::Material& dark) {
+        GameObject& o = child(bar, name, at);
+        draw(o, lampShape, dark);
+        GameObject& glow = child(o, "Glow", {0, 0.4f, 0});
+        auto& light = glow.addComponent<engine::Light>();
+        light.color = c;
+        light.intensity = 3;
+        light.range = 14;
+        light.setEnabled(false);
+        auto& g = o.addComponent<LampGlow>();
+        g.light = &light;
+        g.lit = lit;
+        g.dark = dark;
+        return &light;
+    };
+    auto& police = root.addComponent<PoliceLights>();
+    police.activeLight = true;
+    police.time = 10;
+    police.RedLights.push_back(lamp("RedLamp", shape.redLampOffset, red, redLit, redDark));
+    police.BlueLights.push_back(lamp("BlueLamp", shape.blueLampOffset, blue, blueLit, blueDark));
+    if (engine::Transform* siren = root.transform().find("Siren"))
+        police.policeAudioSource = siren->gameObject().getComponent<engine::AudioSource>();
+    for (const char* name : {"siren_wail", "siren_yelp"})
+        if (engine::AudioClip c = clipIfStarted(name); c.valid())
+            police.policeAudioClips.push_back(c);
+}
+
+// ---- world parts ----------------------------------------------------------------------------
+
+engine::EmitterDesc rainDesc(const WorldOptions& o) {
+    engine::EmitterDesc rain;
+    rain.rate = o.rainRate;
+    rain.lifetimeMin = rain.lifetimeMax = 1.3f;
+    rain.speedMin = 20;
+    rain.speedMax = 24;
+    rain.direction = {0, -1, 0};
+    rain.spreadDegrees = 2;
+    rain.shape = engine::EmitterShape::Box;
+    rain.shapeSize = {o.rainArea, 1, o.rainArea};
+    rain.sizeStart = rain.sizeEnd = 0.05f;
+    rain.stretch = 0.04f;
+    rain.nearFade = 4;
+    rain.colors = {{0, Color(0.78f, 0.82f, 0.9f, 0.5f)}, {1, Color(0.78f, 0.82f, 0.9f, 0.5f)}};
+    rain.maxParticles = static_cast<int>(o.rainRate * 1.3f * 1.1f) + 16;
+    return rain;
+}
+
+// A ring of flat clouds high over the middle of the scene: what a clear day adds.
+engine::MeshData clouds() {
+    engine::MeshData m;
+    const Color white = Color(1, 1, 1, 0.85f);
+    for (int i = 0; i < 14; ++i) {
+        float a = static_cast<float>(i) * 2.3999632f;  // golden angle: an even, unordered ring
+        float r = 140.0f + 170.0f * static_cast<float>((i * 7) % 11) / 10.0f;
+        Vec3 centre{std::cos(a) * r, 150.0f + 12.0f * static_cast<float>(i % 5), std::sin(a) * r};
+        for (int k = 0; k < 3; ++k) {
+            float s = 1.0f - 0.25f * static_cast<float>(k);
+            Vec3 offset{(static_cast<float>(k) - 1) * 22.0f, static_cast<float>(k % 2) * 3.0f,
+                        static_cast<float>((i + k) % 3 - 1) * 8.0f};
+            m.append(engine::geometry::box({46 * s, 8 * s, 30 * s}, white),
+                     engine::Mat4::translation(centre + offset));
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+void setPhotoMode(bool on) {
+    s_photoMode = on;
+}
+bool photoMode() {
+    return s_photoMode;
+}
+
+engine::VehicleVisuals carVisuals(CarLook look) {
+    return [look](GameObject& root, std::span<GameObject* const> wheels) {
+        const engine::geometry::VehicleShape shape = engine::geometry::carBody(4.2f);
+        // The body's origin is on the road; the root sits at the top of the suspension, which
+        // holds the wheel centres about 0.24 m lower at rest.
+        GameObject& body = child(root, "Body", {0, -0.58f, 0});
+        draw(body, carBodyMesh(look.body), white());
+        for (GameObject* w : wheels)
+            if (w) draw(*w, wheelMesh(0.36f, 0.26f), white());
+        brakeLights(root, body, shape.brakeLightOffsets, {0.32f, 0.12f, 0.05f});
+        tyreParts(root, wheels, 0.55f);
+        if (look.police) lightBar(root, body, shape.roofOffset);
+    };
+}
+
+engine::VehicleVisuals bikeVisuals(Color bodyColor) {
+    return [bodyColor](GameObject& root, std::span<GameObject* const> wheels) {
+        const engine::geometry::VehicleShape shape = engine::geometry::motorbikeBody();
+        GameObject& body = child(root, "Body", {0, -0.56f, 0});
+        draw(body, bikeBodyMesh(bodyColor), white());
+        for (GameObject* w : wheels)
+            if (w) draw(*w, wheelMesh(0.33f, 0.14f), white());
+        brakeLights(root, body, shape.brakeLightOffsets, {0.16f, 0.07f, 0.04f});
+        tyreParts(root, wheels, 0.55f);
+    };
+}
+
+void dressWorld(engine::Scene& scene, engine::Camera* camera, const WorldOptions& options) {
+    if (!camera) camera = scene.findObjectOfType<engine::Camera>(true);
+    const engine::SkyMaterial clearSky = engine::SkyMaterial::create(options.clearSky, "clear day");
+    const engine::SkyMaterial rainySky = engine::SkyMaterial::create(options.rainySky, "rainy day");
+
+    GameObject& world = scene.createObject("WorldLighting");
+    auto& lighting = world.addComponent<SceneLighting>();
+    lighting.sun = options.sun;
+    lighting.fog.enabled = true;
+    lighting.fog.start = options.fogStart;
+    lighting.fog.end = options.fogEnd;
+    lighting.ambient = options.ambient;
+    lighting.sky = clearSky;
+
+    // Both effects wait switched off; the weather shows one of them at start.
+    GameObject& rain = scene.createObject("RainEffect");
+    rain.addComponent<engine::ParticleSystem>().settings = rainDesc(options);
+    if (engine::AudioClip clip = clipIfStarted("rain"); clip.valid()) {
+        auto& sound = rain.addComponent<engine::AudioSource>();
+        sound.clip = clip;
+        sound.loop = true;
+        sound.volume = 0.6f;
+        sound.playOnAwake = true;
+    }
+    rain.setActive(false);
+
+    GameObject& clear = scene.createObject("ClearDayEffect");
+    auto& cloudMaterial = clear.addComponent<engine::MeshRenderer>();
+    static const engine::Mesh cloudMesh = engine::Mesh::create(clouds(), "clouds");
+    static const engine::Material cloudLook = engine::Material::create(
+        {.color = Color(1, 1, 1, 0.8f), .unlit = true, .transparent = true}, "clouds");
+    cloudMaterial.mesh = cloudMesh;
+    cloudMaterial.material = cloudLook;
+    clear.setActive(false);
+
+    GameObject& weatherObject = scene.createObject("WeatherEffcetManager");
+    auto& weather = weatherObject.addComponent<WeatherEffcetManager>();
+    weather.clearDaySkyBox = clearSky;
+    weather.rainyDaySkyBox = rainySky;
+    weather.rainEffect = &rain;
+    weather.clearDayEffect = &clear;
+    weather.isRainMode = options.isRainMode;
+
+    GameObject& follow = scene.createObject("SnowController");
+    auto& snow = follow.addComponent<SnowController>();
+    snow.Camera = camera;
+    snow.RainFallParticleSystem = &rain;
+
+    GameObject& skids = scene.createObject("Skidmarks");
+    auto& marks = skids.addComponent<engine::SkidMarks>();
+    // Every wheel lays a section every physics step: about ten seconds of track for four cars.
+    marks.settings.maxSections = 8192;
+    marks.settings.width = 0.26f;
+
+    if (camera) camera->gameObject().addComponent<LayerCullingScript>();
+    if (s_photoMode) scene.createObject("ScreenShotTaker").addComponent<ScreenShotTaker>();
+}
+
+}  // namespace effects
