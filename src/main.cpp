@@ -9,6 +9,7 @@
 #include "platform/app/game_app.h"
 #include "platform/app/script.h"
 #include "platform/core/storage.h"
+#include "race/Autopilot.h"
 #include "scenes/scenes.h"
 #include "state/MConstants.h"
 #include "state/PlayerDataController.h"
@@ -31,6 +32,9 @@ Options:
                         (default: $XDG_DATA_HOME/varnok, or ~/.local/share/varnok)
   --seed N              seed the random numbers, for reproducible runs
   --scene NAME          start in the scene NAME instead of the main menu
+  --level N             start level N (1 to 15) of the level scene with the selected vehicle
+  --mode free           start free driving in the level scene
+  --autopilot           let the autopilot drive the player's car in the level scene
   --realtime            with --headless: run at real speed instead of as fast as possible
   --seconds S           stop after S seconds of game time
   --bench-frames N      stop after N frames and print the frames per second
@@ -92,6 +96,25 @@ int main(int argc, char** argv) {
             options.seed = n;
         } else if (arg == "--scene") {
             options.startScene = value("a scene name");
+        } else if (arg == "--level") {
+            if (!parseUnsigned(value("a level number"), n) || n < 1 || n > 15) {
+                std::cerr << "varnok: --level needs a level number from 1 to 15\n";
+                return 1;
+            }
+            MConstants::CurrentLevelNumber = static_cast<int32_t>(n);
+            MConstants::CurrentGameMode = MConstants::GAME_MODES::LEVEL;
+            options.startScene = "Varnok_Levels";
+            scenes::startLevelDirectly();
+        } else if (arg == "--mode") {
+            std::string_view mode = value("a mode");
+            if (mode != "free") {
+                std::cerr << "varnok: --mode knows only \"free\"\n";
+                return 1;
+            }
+            MConstants::CurrentGameMode = MConstants::GAME_MODES::FREE;
+            options.startScene = "Varnok_Levels";
+        } else if (arg == "--autopilot") {
+            Autopilot::enabled = true;
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--seconds") {

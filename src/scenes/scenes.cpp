@@ -2,6 +2,7 @@
 
 #include "menus/BackController.h"
 #include "platform/core/scene.h"
+#include "scenes/track_scenes.h"
 #include "scenes/ui_kit.h"
 
 namespace scenes {
@@ -19,7 +20,10 @@ void buildInformationScene(engine::Scene& scene) {
 
 void registerAll() {
     engine::SceneManager::registerScene("UIScene", 0, buildUiScene);
+    engine::SceneManager::registerScene("Varnok_Levels", 1, buildLevelScene);
     engine::SceneManager::registerScene("Information", 2, buildInformationScene);
+    engine::SceneManager::registerScene("Race_Track_01", 3, buildRaceTrack01);
+    engine::SceneManager::registerScene("Race_Track_02-2", 4, buildRaceTrack02);
 }
 
 }  // namespace scenes

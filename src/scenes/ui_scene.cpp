@@ -46,18 +46,26 @@ GameObject& fullMenu(GameObject& canvas, const std::string& name, const std::str
 
 }  // namespace
 
-void buildUiScene(Scene& scene) {
+void addRunServices(Scene& scene) {
     // The progress-record owner first: its default data is wired before anything is created.
     GameObject& dataOwner = scene.createObject("PlayerDataController");
     auto& controller = dataOwner.addComponent<PlayerDataController>();
     addDefaultData(scene, controller);
 
-    // The ad facade and the AdMob adapter, made with the first menu scene and kept across loads.
+    // The ad facade and the AdMob adapter, made with the first scene and kept across loads.
     scene.createObject("AdsManager").addComponent<AdsManager>();
     auto& admob = scene.createObject("AdmobAds").addComponent<AdmobAds>();
     admob.androidBanner = Settings::getString("admob_banner_id");
     admob.androidInterstitial = Settings::getString("admob_interstitial_id");
     admob.androidVideoAd = Settings::getString("admob_rewarded_id");
+}
+
+void ensureRunServices(Scene& scene) {
+    if (!PlayerDataController::Instance || !AdsManager::instance) addRunServices(scene);
+}
+
+void buildUiScene(Scene& scene) {
+    addRunServices(scene);
 
     GameObject& navObj = scene.createObject("MainMenuManager");
     auto& nav = navObj.addComponent<MainMenuManager>();

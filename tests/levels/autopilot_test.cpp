@@ -1,0 +1,120 @@
+// The autopilot drives every numbered level of the level scene from the start to the results
+// screen and must win: no level can ship impossible. Each win also shows what the results
+// screen writes to the save file.
+#include <gtest/gtest.h>
+
+#include "ads/AdsManager.h"
+#include "ads/RewardRoutes.h"
+#include "menus/MainMenuManager.h"
+#include "platform/ads/house_network.h"
+#include "platform/ads/mediation.h"
+#include "platform/core/audio_listener.h"
+#include "platform/core/storage.h"
+#include "platform/vehicles/car_controller.h"
+#include "race/Autopilot.h"
+#include "race/GameOverMenuManager.h"
+#include "race/HudMenuManager.h"
+#include "race/Level.h"
+#include "race/LevelsManager.h"
+#include "race/Timer.h"
+#include "scenes/scenes.h"
+#include "state/MConstants.h"
+#include "state/PlayerDataController.h"
+#include "state/save_file.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using namespace engine;
+
+class AutopilotLevels : public testing_support::EngineTest,
+                        public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        MConstants::resetForTest();
+        MConstants::loadSettings();
+        CarController::resetForTest();
+        ads::installHouseAds(true);
+        Autopilot::enabled = true;
+    }
+    void TearDown() override {
+        Autopilot::enabled = false;
+        EngineTest::TearDown();
+        PlayerDataController::resetForTest();
+        MainMenuManager::resetForTest();
+        AdsManager::resetForTest();
+        RewardRoutes::resetForTest();
+        ads::MediationService::resetForTest();
+        ads::HouseAdNetwork::resetForTest();
+        AudioListener::resetForTest();
+    }
+};
+
+bool shown(const char* name) {
+    GameObject* o = findByName(name, true);
+    return o && o->activeInHierarchy();
+}
+
+TEST_P(AutopilotLevels, WinsTheLevelAndTheResultsAreSaved) {
+    const int n = GetParam();
+    scenes::registerAll();
+    MConstants::CurrentGameMode = MConstants::GAME_MODES::LEVEL;
+    MConstants::CurrentLevelNumber = n;
+    scenes::startLevelDirectly();
+    Runtime::loadSceneNow("Varnok_Levels");
+    frames(1, Time::kFixedDeltaTime);
+    ASSERT_NE(PlayerDataController::Instance, nullptr);
+    PlayerDataSerializeable& record = PlayerDataController::Instance->playerData;
+    // As if every level before this one had been won.
+    record.LastUnlockedLevel = n;
+    const PlayerDataSerializeable before = record;
+    ASSERT_NE(LevelsManager::instance, nullptr);
+    ASSERT_NE(LevelsManager::instance->currentLevel(), nullptr);
+    const float limit = LevelsManager::instance->currentLevel()->time;
+
+    // Game time, in physics steps; the results come a moment after the finish.
+    const int maxFrames = static_cast<int>((limit + 20) / Time::kFixedDeltaTime);
+    for (int i = 0; i < maxFrames && !shown("WinUI") && !shown("FailUI"); ++i) {
+        Runtime::frame(Time::kFixedDeltaTime);
+        if (getenv("VARNOK_TRACE") && i % 25 == 0)
+            if (GameObject* p = findWithTag("Player")) {
+                Vec3 q = p->transform().position();
+                auto* c = p->getComponent<CarController>();
+                printf("t=%.1f pos=(%.1f %.1f %.1f) speed=%.1f in=%.2f/%.2f/%.2f started=%d\n",
+                       i * 0.02, q.x, q.y, q.z, c ? c->speed() : -1, c ? c->input.throttle : 0,
+                       c ? c->input.brake : 0, c ? c->input.steer : 0, MConstants::isGameStarted);
+            }
+    }
+
+    if (getenv("VARNOK_TRACE") && Timer::Instance)
+        printf("level %d: driven %.1f s of %.0f, %d stars, health %.0f\n", n, Timer::Instance->drivenTime(),
+               limit, Timer::Instance->getStars(),
+               HudMenuManager::instance ? HudMenuManager::instance->currentHealth : -1);
+    ASSERT_TRUE(shown("WinUI")) << "level " << n << " not won; fail panel "
+                                << (shown("FailUI") ? "shown" : "not shown") << ", health "
+                                << (HudMenuManager::instance ? HudMenuManager::instance->currentHealth
+                                                             : -1);
+    EXPECT_TRUE(MConstants::isPlayerWin);
+    EXPECT_EQ(record.LastUnlockedLevel, n + 1);
+    EXPECT_GE(record.starsOf(n), 1);
+    EXPECT_GE(record.PlayerGold - before.PlayerGold, 100);
+    EXPECT_LT(record.PlayerGold - before.PlayerGold, 150);
+    EXPECT_GE(record.PlayerCash - before.PlayerCash, 500);
+    EXPECT_LT(record.PlayerCash - before.PlayerCash, 1000);
+    EXPECT_GE(record.xpoints - before.xpoints, 200);
+    EXPECT_LT(record.xpoints - before.xpoints, 300);
+
+    // What was saved is what the screen showed.
+    auto bytes = Storage::readFile(Storage::dataDir() + "/GameState.Gd", 1u << 20);
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto saved = decodeSave(*bytes);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->LastUnlockedLevel, n + 1);
+    EXPECT_EQ(saved->PlayerGold, record.PlayerGold);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, AutopilotLevels, ::testing::Range(1, 16),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
