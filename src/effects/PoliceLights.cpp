@@ -21,6 +21,8 @@ void PoliceLights::onCreate() {
     if (policeAudioClips.empty() || !policeAudioSource) return;
     policeAudioSource->clip = randomClip();
     policeAudioSource->play();
+    // A siren made in the same build is not ready yet: it starts when it is shown.
+    if (!policeAudioSource->isPlaying()) policeAudioSource->playOnAwake = true;
 }
 
 void PoliceLights::onUpdate() {

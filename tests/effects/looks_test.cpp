@@ -1,0 +1,238 @@
+// The looks the scene builders use: dressed vehicles and worlds, headless.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "effects/CameraEffects.h"
+#include "effects/CustomSkidMarks.h"
+#include "effects/LightsController.h"
+#include "effects/PoliceLights.h"
+#include "effects/ScreenShotTaker.h"
+#include "effects/SmokeIntanition.h"
+#include "effects/SnowController.h"
+#include "effects/WeatherEffcetManager.h"
+#include "effects/looks.h"
+#include "platform/audio/audio.h"
+#include "platform/core/time.h"
+#include "platform/physics/components.h"
+#include "platform/render/components.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/vehicle_templates.h"
+#include "support/engine_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class Looks : public testing_support::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        CarController::resetForTest();
+        RenderSettings::resetToDefaults();
+    }
+    void TearDown() override {
+        effects::setPhotoMode(false);
+        CarController::resetForTest();
+        EngineTest::TearDown();
+        Audio::stop();
+        RenderSettings::resetToDefaults();
+    }
+
+    static void load(std::function<void(Scene&)> build) {
+        static int next = 0;
+        std::string name = "Looks" + std::to_string(next++);
+        SceneManager::registerScene(name, next, std::move(build));
+        Runtime::loadSceneNow(name);
+    }
+    static Scene& scene() { return SceneManager::activeScene(); }
+
+    /// A flat ground, a camera and a dressed world.
+    static void world(effects::WorldOptions options = {}) {
+        load([options](Scene& s) {
+            GameObject& ground = s.createObject("Ground");
+            ground.transform().setPosition({0, -1, 0});
+            ground.addComponent<BoxCollider>().size = {500, 2, 500};
+            GameObject& eye = s.createObject("Main Camera");
+            eye.setTag("MainCamera");
+            eye.transform().setPosition({0, 6, -12});
+            effects::dressWorld(s, &eye.addComponent<Camera>(), options);
+        });
+    }
+    static GameObject& car(effects::CarLook look, Vec3 at = {0, 1, 0}) {
+        CarTemplateOptions o;
+        o.police = look.police;
+        o.visuals = effects::carVisuals(look);
+        GameObject& c = instantiate(carTemplate(o), at, {});
+        c.getComponent<CarController>()->readDevices = false;
+        return c;
+    }
+    static int count(const std::string& prefix) {
+        int n = 0;
+        for (const std::string& l : log::captured()) n += l.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+bool allActive(const std::vector<GameObject*>& objects, bool active) {
+    for (GameObject* o : objects)
+        if (o->activeSelf() != active) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(Looks, ACarHasBodyWheelsBrakeLightsTracksAndSmoke) {
+    world();
+    GameObject& c = car({Color::hex(0x2a62d4)});
+    GameObject* body =
+        c.transform().find("Body") ? &c.transform().find("Body")->gameObject() : nullptr;
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->getComponent<MeshRenderer>()->isDrawn());
+    for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
+        Transform* wheel = c.transform().find(w);
+        ASSERT_NE(wheel, nullptr) << w;
+        EXPECT_NE(wheel->gameObject().getComponent<CustomSkidMarks>(), nullptr) << w;
+        EXPECT_TRUE(wheel->find("Visual")->gameObject().getComponent<MeshRenderer>()->isDrawn())
+            << w;
+    }
+    auto* lights = c.getComponent<LightsController>();
+    ASSERT_NE(lights, nullptr);
+    EXPECT_EQ(lights->Lights.size(), 2u);
+    EXPECT_EQ(c.getComponent<PoliceLights>(), nullptr);
+
+    auto* smoke = c.getComponent<SmokeIntanition>();
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_EQ(smoke->particles().size(), 4u);
+    frames(2);
+    for (ParticleSystem* p : smoke->particles()) EXPECT_TRUE(p->isEmitting()) << "at start";
+    runFor(1.3f);
+    for (ParticleSystem* p : smoke->particles()) EXPECT_FALSE(p->isEmitting());
+    EXPECT_EQ(count(CustomSkidMarks::kNoRendererLine), 0) << "the world has its renderer";
+}
+
+TEST_F(Looks, BrakeLightsComeOnOnceWhileBrakingAndGoOffWhenReleased) {
+    world();
+    GameObject& c = car({});
+    auto& drive = *c.getComponent<CarController>();
+    auto& lights = *c.getComponent<LightsController>();
+    frames(1, Time::kFixedDeltaTime);
+    EXPECT_TRUE(allActive(lights.Lights, false));
+
+    drive.input.throttle = 1;
+    frames(100, Time::kFixedDeltaTime);
+    EXPECT_FALSE(lights.lightsOn());
+    drive.input = {};
+    drive.input.brake = 0.5f;
+    frames(1, Time::kFixedDeltaTime);
+    frames(1, Time::kFixedDeltaTime);
+    ASSERT_GT(drive.brakeInput(), 0);
+    EXPECT_TRUE(lights.lightsOn());
+    EXPECT_TRUE(allActive(lights.Lights, true));
+    GameObject* glow = &lights.Lights[0]->transform().find("Glow")->gameObject();
+    ASSERT_TRUE(glow->getComponent<Light>()->isActiveAndEnabled()) << "the lamp shines";
+
+    drive.input = {};
+    frames(2, Time::kFixedDeltaTime);
+    EXPECT_EQ(drive.brakeInput(), 0);
+    EXPECT_FALSE(lights.lightsOn());
+    EXPECT_TRUE(allActive(lights.Lights, false));
+}
+
+TEST_F(Looks, APoliceCarFlashesItsLampsOnTheSiren) {
+    Audio::start(true);
+    world();
+    GameObject& c = car({Color::hex(0x1b2a4a), true});
+    auto* police = c.getComponent<PoliceLights>();
+    ASSERT_NE(police, nullptr);
+    EXPECT_TRUE(police->activeLight);
+    ASSERT_EQ(police->RedLights.size(), 1u);
+    ASSERT_EQ(police->BlueLights.size(), 1u);
+    ASSERT_NE(police->policeAudioSource, nullptr);
+    EXPECT_EQ(police->policeAudioSource->gameObject().name(), "Siren");
+    EXPECT_FALSE(police->policeAudioClips.empty());
+
+    // The red lamp's mesh is lit exactly while its light is on.
+    Light* red = police->RedLights[0];
+    auto* lamp = red->transform().parent()->gameObject().getComponent<MeshRenderer>();
+    int litFrames = 0, frames60 = 0;
+    for (; frames60 < 120; ++frames60) {
+        frames(1);
+        frames(1);  // the lamp follows its light within a frame
+        bool lit = lamp->material.desc().unlit;
+        EXPECT_EQ(lit, red->enabled()) << "frame " << frames60;
+        litFrames += lit;
+    }
+    EXPECT_GT(litFrames, 0);
+    EXPECT_LT(litFrames, frames60);
+    EXPECT_TRUE(police->policeAudioSource->isPlaying());
+}
+
+TEST_F(Looks, AMotorbikeHasTwoWheelsOneBrakeLightTracksAndSmoke) {
+    world();
+    GameObject& bike =
+        instantiate(motorbikeTemplate(effects::bikeVisuals(Color::hex(0xf2c230))), {0, 1, 0}, {});
+    EXPECT_NE(bike.transform().find("Body"), nullptr);
+    EXPECT_EQ(bike.getComponent<LightsController>()->Lights.size(), 1u);
+    EXPECT_EQ(bike.getComponent<SmokeIntanition>()->particles().size(), 2u);
+    EXPECT_EQ(bike.getComponentsInChildren<CustomSkidMarks>().size(), 2u);
+    frames(30);
+}
+
+TEST_F(Looks, ADressedWorldHasItsPartsOnce) {
+    for (bool photo : {false, true}) {
+        effects::setPhotoMode(photo);
+        world();
+        Camera* camera = scene().findObjectOfType<Camera>();
+        EXPECT_NE(camera->getComponent<LayerCullingScript>(), nullptr);
+        EXPECT_EQ(scene().findObjectsOfType<SkidMarks>().size(), 1u);
+        EXPECT_EQ(scene().findObjectsOfType<WeatherEffcetManager>().size(), 1u);
+        auto* snow = scene().findObjectOfType<SnowController>();
+        ASSERT_NE(snow, nullptr);
+        EXPECT_EQ(snow->Camera, camera);
+        EXPECT_EQ(scene().findObjectsOfType<ScreenShotTaker>().size(), photo ? 1u : 0u);
+        frames(1);
+        EXPECT_EQ(camera->layerCullDistances[16], 80);
+        EXPECT_TRUE(RenderSettings::fog().enabled);
+        EXPECT_TRUE(RenderSettings::skybox());
+    }
+}
+
+TEST_F(Looks, RainFallsAboveTheCameraOnRainyDaysOnly) {
+    int rainy = 0;
+    for (bool alwaysClear : {false, true})
+        for (int i = 0; i < 60; ++i) {
+            effects::WorldOptions o;
+            o.isRainMode = alwaysClear;
+            world(o);
+            frames(3);
+            auto* weather = scene().findObjectOfType<WeatherEffcetManager>();
+            GameObject* rain = scene().findByName("RainEffect", true);
+            ASSERT_NE(rain, nullptr);
+            ASSERT_EQ(rain->activeSelf(), weather->isRaining());
+            if (!weather->isRaining()) continue;
+            ASSERT_FALSE(alwaysClear);
+            ++rainy;
+            EXPECT_TRUE(rain->getComponent<ParticleSystem>()->isEmitting());
+            Vec3 eye = scene().findObjectOfType<Camera>()->transform().position();
+            EXPECT_NEAR(rain->transform().position().y, eye.y + 25, 1e-3f);
+        }
+    EXPECT_GT(rainy, 0);
+}
+
+TEST_F(Looks, AWorldBuiltInTheBackgroundLeavesThePlayingScenesLookAlone) {
+    effects::WorldOptions o;
+    o.ambient = Color::hex(0x102030);
+    SceneManager::registerScene("Playing", 0, [](Scene&) {});
+    SceneManager::registerScene("Next", 1, [o](Scene& s) {
+        effects::dressWorld(s, &s.createObject("Camera").addComponent<Camera>(), o);
+    });
+    Runtime::loadSceneNow("Playing");
+    auto load = SceneManager::loadSceneAsync("Next");
+    frames(1);
+    ASSERT_FALSE(load->isDone());
+    EXPECT_FALSE(RenderSettings::fog().enabled) << "built, not yet live";
+    frames(1);
+    ASSERT_TRUE(load->isDone());
+    EXPECT_TRUE(RenderSettings::fog().enabled);
+}
