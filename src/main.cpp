@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "effects/looks.h"
 #include "platform/ads/house_network.h"
 #include "platform/app/game_app.h"
 #include "platform/app/script.h"
@@ -35,6 +36,9 @@ Options:
   --level N             start level N (1 to 15) of the level scene with the selected vehicle
   --mode free           start free driving in the level scene
   --autopilot           let the autopilot drive the player's car in the level scene
+  --photo-mode          add the screenshot keys to the race scenes: P all but stops time,
+                        R restarts it, S saves a picture four times the window's size
+                        into the data directory
   --realtime            with --headless: run at real speed instead of as fast as possible
   --seconds S           stop after S seconds of game time
   --bench-frames N      stop after N frames and print the frames per second
@@ -115,6 +119,8 @@ int main(int argc, char** argv) {
             options.startScene = "Varnok_Levels";
         } else if (arg == "--autopilot") {
             Autopilot::enabled = true;
+        } else if (arg == "--photo-mode") {
+            effects::setPhotoMode(true);
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--seconds") {
