@@ -1,0 +1,785 @@
+// "Race_Track_01" and "Race_Track_02-2": elevated circuits laid from track pieces 30 metres above
+// a ground plane with buildings and trees, raced in laps.
+//
+// The lap race around the finish line, in the order a car meets it:
+//   checker (s - 8 m)   FinishPointMechanism, the checker: arms the crossing, removes the hurdle
+//   guard   (s - 5 m .. s + 1 m)  FinishLineController: a player entering it unarmed blows up the
+//                       crates beside the line; while armed inside it, the beacon goes out
+//   line    (s .. s + 1 m)  FinishPointMechanism, the line: counts the player's (armed) laps and
+//                       every AI car's
+// The player starts between the checker and the line, behind the line; the AI cars start past
+// it. The player's first crossing then comes at once and counts, and an AI car's lap counter
+// already stands at 1 when it starts, so both race the same two full laps.
+#include "scenes/track_scenes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ads/mediation.h"
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/physics/components.h"
+#include "platform/render/components.h"
+#include "platform/render/geometry.h"
+#include "platform/vehicles/ai_car.h"
+#include "platform/vehicles/bike.h"
+#include "platform/vehicles/car_camera.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/vehicle_templates.h"
+#include "race/CheckPointController.h"
+#include "race/HudMenuManager.h"
+#include "race/Level.h"
+#include "race/LevelsManager.h"
+#include "race/TrackTriggers.h"
+#include "race/VehicleSpawner.h"
+#include "scenes/race_screens.h"
+#include "scenes/ui_kit.h"
+#include "state/MConstants.h"
+#include "state/PlayerDataController.h"
+
+using namespace engine;
+namespace geo = engine::geometry;
+
+namespace scenes {
+
+namespace {
+
+constexpr float kTrackHeight = 30;  // metres from the ground to the road
+constexpr int kVehicleCount = 5;    // selectable vehicles, ids 1 to 5
+const Color kVehicleColours[kVehicleCount] = {Color::hex(0xd9342b), Color::hex(0x2d6cdf),
+                                              Color::hex(0xf2b705), Color::hex(0x1f9e5a),
+                                              Color::hex(0x7b2cbf)};
+
+AudioClip clipIfStarted(const char* name) {
+    return Audio::started() ? Audio::clip(name) : AudioClip{};
+}
+
+// ---- the centre line of a closed circuit ----
+
+/// Centre-line poses of a closed circuit with their distance from the start, metres.
+class CircuitPath {
+  public:
+    void add(const geo::TrackPose& pose) {
+        float d =
+            poses_.empty() ? 0 : dist_.back() + distance(poses_.back().position, pose.position);
+        if (!poses_.empty() && d - dist_.back() < 1e-3f) return;
+        poses_.push_back(pose);
+        dist_.push_back(d);
+    }
+    /// Metres once round; the last pose is the first one again.
+    float length() const { return dist_.empty() ? 0 : dist_.back(); }
+    /// The pose `s` metres from the start, any `s` wrapping round the lap.
+    geo::TrackPose at(float s) const {
+        float total = length();
+        if (poses_.size() < 2 || total <= 0) return poses_.empty() ? geo::TrackPose{} : poses_[0];
+        s = std::fmod(std::fmod(s, total) + total, total);
+        size_t i =
+            static_cast<size_t>(std::upper_bound(dist_.begin(), dist_.end(), s) - dist_.begin());
+        i = std::clamp<size_t>(i, 1, poses_.size() - 1);
+        float span = dist_[i] - dist_[i - 1];
+        float t = span > 0 ? (s - dist_[i - 1]) / span : 0;
+        return {lerp(poses_[i - 1].position, poses_[i].position, t),
+                slerp(poses_[i - 1].rotation, poses_[i].rotation, t)};
+    }
+    /// A point `side` metres right of the centre line and `lift` metres above the road.
+    Vec3 point(float s, float side, float lift = 0) const {
+        geo::TrackPose p = at(s);
+        return p.position + p.rotation * Vec3{side, lift, 0};
+    }
+    /// Distance from the start of the centre-line point nearest to `world`.
+    float distanceOf(Vec3 world) const {
+        size_t best = 0;
+        float bestD = INFINITY;
+        for (size_t i = 0; i < poses_.size(); ++i) {
+            float d = (poses_[i].position - world).lengthSquared();
+            if (d < bestD) {
+                bestD = d;
+                best = i;
+            }
+        }
+        return dist_.empty() ? 0 : dist_[best];
+    }
+    const std::vector<geo::TrackPose>& poses() const { return poses_; }
+
+  private:
+    std::vector<geo::TrackPose> poses_;
+    std::vector<float> dist_;
+};
+
+std::shared_ptr<TriangleMesh> triangles(const MeshData& m) {
+    auto t = std::make_shared<TriangleMesh>();
+    t->positions = m.positions;
+    t->indices = m.indices;
+    return t;
+}
+
+/// Lays `pieces` end to end from a start pose, one drawn and solid object per piece, and returns
+/// the centre line.
+std::shared_ptr<CircuitPath> layCircuit(Scene& scene, GameObject& parent,
+                                        const std::vector<geo::TrackPiece>& pieces, Vec3 start,
+                                        Quat heading, const Material& material) {
+    auto path = std::make_shared<CircuitPath>();
+    Vec3 pos = start;
+    Quat rot = heading;
+    int n = 0;
+    for (const geo::TrackPiece& piece : pieces) {
+        GameObject& o = scene.createObject("Piece" + std::to_string(++n), &parent);
+        o.transform().setPosition(pos);
+        o.transform().setRotation(rot);
+        auto& r = o.addComponent<MeshRenderer>();
+        r.mesh = Mesh::create(piece.mesh, o.name());
+        r.material = material;
+        o.addComponent<MeshCollider>().mesh = triangles(piece.mesh);
+        for (const geo::TrackPose& p : piece.path)
+            path->add({pos + rot * p.position, (rot * p.rotation).normalized()});
+        pos = pos + rot * piece.endPosition;
+        rot = (rot * piece.endRotation).normalized();
+    }
+    float gap = distance(pos, start);
+    if (gap > 0.05f) log::warn("circuit does not close: " + std::to_string(gap) + " m apart");
+    return path;
+}
+
+/// Pillars from the ground up to the underside of level road, every `spacing` metres.
+MeshData pillars(const CircuitPath& path, float spacing, float thickness, Color colour) {
+    MeshData out;
+    MeshData unit = geo::cylinder(0.8f, 1, 10, colour, 3);
+    for (float s = spacing * 0.5f; s < path.length(); s += spacing) {
+        geo::TrackPose p = path.at(s);
+        if (p.rotation.up().y < 0.98f) continue;
+        float top = p.position.y - thickness;
+        if (top <= 1) continue;
+        out.append(unit, Mat4::trs({p.position.x, top * 0.5f, p.position.z}, Quat::identity(),
+                                   {1, top, 1}));
+    }
+    return out;
+}
+
+/// A small deterministic random stream, so the scenery is the same in every run.
+class Scatter {
+  public:
+    explicit Scatter(uint32_t seed) : seed_(seed) {}
+    float next() {
+        seed_ = seed_ * 1664525u + 1013904223u;
+        return static_cast<float>(seed_ >> 8) / 16777216.0f;
+    }
+    float range(float a, float b) { return a + (b - a) * next(); }
+
+  private:
+    uint32_t seed_;
+};
+
+/// True when `p` lies within `margin` metres (in plan) of the circuit's centre line.
+bool nearTrack(const CircuitPath& path, Vec3 p, float margin) {
+    for (const geo::TrackPose& pose : path.poses()) {
+        float dx = pose.position.x - p.x, dz = pose.position.z - p.z;
+        if (dx * dx + dz * dz < margin * margin) return true;
+    }
+    return false;
+}
+
+/// Ground, buildings and trees around a circuit. Scenery is merged into a few meshes per 160 m
+/// cell: few draw calls, and cells behind the camera are culled whole.
+void buildScenery(Scene& scene, const CircuitPath& path, uint32_t seed, Color grass) {
+    GameObject& root = scene.createObject("Scenery");
+    Material white = Material::color(Color::white(), "scenery");
+
+    GameObject& ground = scene.createObject("Ground", &root);
+    ground.transform().setPosition({0, -1, 0});
+    auto& gr = ground.addComponent<MeshRenderer>();
+    gr.mesh = Mesh::create(geo::box({3000, 2, 3000}, grass), "Ground");
+    gr.material = white;
+    ground.addComponent<BoxCollider>().size = {3000, 2, 3000};
+
+    const float cell = 160;
+    const int cells = 5;  // 5 x 5 cells around the origin
+    std::vector<MeshData> meshes(static_cast<size_t>(cells * cells));
+    auto cellOf = [&](Vec3 p) {
+        int cx = std::clamp(static_cast<int>(std::floor(p.x / cell + cells * 0.5f)), 0, cells - 1);
+        int cz = std::clamp(static_cast<int>(std::floor(p.z / cell + cells * 0.5f)), 0, cells - 1);
+        return static_cast<size_t>(cz * cells + cx);
+    };
+    Scatter rnd(seed);
+    const Color facades[] = {Color::hex(0xc9c1b3), Color::hex(0x8e99a6), Color::hex(0xa8795a),
+                             Color::hex(0x6c7f94), Color::hex(0xd8d2c4), Color::hex(0x55606e)};
+    const float half = cell * cells * 0.5f - 10;
+    for (int i = 0; i < 90; ++i) {
+        Vec3 p{rnd.range(-half, half), 0, rnd.range(-half, half)};
+        if (nearTrack(path, p, 40)) continue;
+        float w = rnd.range(10, 24), d = rnd.range(10, 24), h = rnd.range(8, 55);
+        Color c = facades[static_cast<size_t>(rnd.next() * 5.99f)];
+        Quat yaw = Quat::angleAxis(rnd.range(0, 90), Vec3::up());
+        MeshData& m = meshes[cellOf(p)];
+        m.append(geo::box({w, h, d}, c), Mat4::trs(p + Vec3{0, h * 0.5f, 0}, yaw, Vec3::one()));
+        // A darker roof block and a band of windows on every floor but the lowest.
+        m.append(geo::box({w * 0.5f, 2.5f, d * 0.5f}, Color::hex(0x3d4148)),
+                 Mat4::trs(p + Vec3{0, h + 1.25f, 0}, yaw, Vec3::one()));
+        for (float y = 5; y + 2 < h; y += 4.5f)
+            m.append(geo::box({w + 0.2f, 1.3f, d + 0.2f}, Color::hex(0x2b3b4e)),
+                     Mat4::trs(p + Vec3{0, y, 0}, yaw, Vec3::one()));
+    }
+    MeshData trunk = geo::cylinder(0.35f, 3.5f, 6, Color::hex(0x6b4a2e));
+    MeshData crown = geo::box({3.4f, 3.8f, 3.4f}, Color::hex(0x3f7a34));
+    for (int i = 0; i < 260; ++i) {
+        Vec3 p{rnd.range(-half, half), 0, rnd.range(-half, half)};
+        if (nearTrack(path, p, 12)) continue;
+        float s = rnd.range(0.8f, 1.5f);
+        Quat yaw = Quat::angleAxis(rnd.range(0, 90), Vec3::up());
+        MeshData& m = meshes[cellOf(p)];
+        m.append(trunk, Mat4::trs(p + Vec3{0, 1.75f * s, 0}, yaw, Vec3::one() * s));
+        m.append(crown, Mat4::trs(p + Vec3{0, 5.0f * s, 0}, yaw, Vec3::one() * s));
+    }
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        if (meshes[i].triangleCount() == 0) continue;
+        GameObject& o = scene.createObject("Block" + std::to_string(i + 1), &root);
+        auto& r = o.addComponent<MeshRenderer>();
+        r.mesh = Mesh::create(std::move(meshes[i]), o.name());
+        r.material = white;
+    }
+}
+
+GameObject& meshObject(Scene& scene, const std::string& name, GameObject* parent, MeshData mesh,
+                       const Material& material) {
+    GameObject& o = scene.createObject(name, parent);
+    auto& r = o.addComponent<MeshRenderer>();
+    r.mesh = Mesh::create(std::move(mesh), name);
+    r.material = material;
+    return o;
+}
+
+/// A box trigger across the road at distance `s`, `depth` metres long, centred `ahead` metres
+/// further on.
+GameObject& roadTrigger(Scene& scene, const std::string& name, const CircuitPath& path, float s,
+                        float width, float depth) {
+    GameObject& o = scene.createObject(name);
+    geo::TrackPose p = path.at(s);
+    o.transform().setPosition(p.position + p.rotation * Vec3{0, 2.5f, 0});
+    o.transform().setRotation(p.rotation);
+    auto& box = o.addComponent<BoxCollider>();
+    box.size = {width, 5, depth};
+    box.isTrigger = true;
+    return o;
+}
+
+/// An empty object on the road: a start marker or a reset point, one metre up.
+GameObject& marker(Scene& scene, const std::string& name, const CircuitPath& path, float s,
+                   float side, GameObject* parent = nullptr) {
+    GameObject& o = scene.createObject(name, parent);
+    geo::TrackPose p = path.at(s);
+    o.transform().setPosition(p.position + p.rotation * Vec3{side, 1, 0});
+    o.transform().setRotation(p.rotation);
+    return o;
+}
+
+/// Emits a burst of particles each time its object is shown (the explosion's fireball).
+class BurstOnShow : public Component {
+  public:
+    int count = 150;
+
+  protected:
+    void onShow() override {
+        if (auto* ps = getComponent<ParticleSystem>()) ps->burst(count);
+    }
+};
+
+/// Moves the reset point here when the player passes, so that a reset puts the vehicle back
+/// near where it was rather than on the start grid.
+class ResetZone : public Component {
+  public:
+    GameObject* point = nullptr;
+
+  protected:
+    void onTriggerEnter(Collider& other) override {
+        if (other.gameObject().compareTag("PlayerCollider") && CheckPointController::instance &&
+            point)
+            CheckPointController::instance->setResetPoint(point);
+    }
+};
+
+/// The lap and the place of the player on the HUD. A car's progress is its laps completed plus
+/// the share of the lap it has driven since the finish line.
+class RaceStandings : public Component {
+  public:
+    std::shared_ptr<const CircuitPath> path;
+    float finishAt = 0;  ///< metres from the start of the centre line to the finish line
+    std::vector<AICar*> opponents;
+    ui::Label* lapLabel = nullptr;
+    ui::Label* placeLabel = nullptr;
+
+  protected:
+    void onUpdate() override {
+        LevelsManager* lm = LevelsManager::instance;
+        VehicleSpawner* spawner = VehicleSpawner::instance;
+        if (!lm || !path || path->length() <= 0) return;
+        const int laps = lm->currentLevelsNumbersOfLaps;
+        if (lapLabel)
+            lapLabel->text = "LAP " + std::to_string(std::clamp(lm->PlayerLaps, 1, laps)) + "/" +
+                             std::to_string(laps);
+        if (!placeLabel || !spawner || !spawner->playerTransform) return;
+        int place = 1;
+        if (lm->PlayerLaps > laps) {
+            place = lm->PlayerPosition;
+        } else {
+            float mine = progress(spawner->playerTransform->position(), lm->PlayerLaps - 1);
+            for (AICar* car : opponents) {
+                if (!car) continue;
+                bool finished = car->lapCounter > laps;
+                if (finished || progress(car->transform().position(), car->lapCounter - 1) > mine)
+                    ++place;
+            }
+        }
+        placeLabel->text =
+            "POS " + std::to_string(place) + "/" + std::to_string(opponents.size() + 1);
+    }
+
+  private:
+    float progress(Vec3 p, int lapsDone) const {
+        float total = path->length();
+        float since = std::fmod(path->distanceOf(p) - finishAt + total, total);
+        return static_cast<float>(lapsDone) + since / total;
+    }
+};
+
+/// Hands the motorbike to the bike switcher once the spawner has made it: the switcher turns
+/// its control on and points the camera at it, with its rider and chase views.
+class BikeRun : public Component {
+  public:
+    BikeSwitcher* switcher = nullptr;
+
+  protected:
+    void onUpdate() override {
+        if (done_ || !switcher || !VehicleSpawner::instance ||
+            !VehicleSpawner::instance->playerTransform)
+            return;
+        done_ = true;
+        switcher->bikes = {&VehicleSpawner::instance->playerTransform->gameObject()};
+        switcher->activate(0);
+    }
+
+  private:
+    bool done_ = false;
+};
+
+// ---- the parts both scenes share ----
+
+/// The level manager with one circuit level that stands for every level number (a stand-alone
+/// track has one start, whatever level the menus last chose), the checkpoint controller that
+/// holds the reset point, and the fall zone under the track.
+Level& raceLevel(Scene& scene, GameObject& startMarker, float starsTime) {
+    auto& cpc = scene.createObject("CheckPointController").addComponent<CheckPointController>();
+    auto& pick = cpc.gameObject().addComponent<AudioSource>();
+    pick.clip = clipIfStarted("pick");
+    cpc.pickAudioSource = &pick;
+
+    GameObject& levelObj = scene.createObject("Circuit");
+    auto& level = levelObj.addComponent<Level>();
+    level.LastKnownPosition = &startMarker;
+    level.time = starsTime;
+    startMarker.transform().setParent(&levelObj.transform(), true);
+
+    auto& lm = scene.createObject("LevelsManager").addComponent<LevelsManager>();
+    lm.Levels.assign(20, &level);  // the spawner reads levels up to 20
+    lm.freeModeLevel = &levelObj;
+    lm.greenCheckPointMaterial = Material::color(Color::hex(0x30d050), "green");
+
+    GameObject& fall = scene.createObject("FallZone");
+    fall.transform().setPosition({0, kTrackHeight - 14, 0});
+    auto& box = fall.addComponent<BoxCollider>();
+    box.size = {4000, 6, 4000};
+    box.isTrigger = true;
+    fall.addComponent<FallController>();
+    return level;
+}
+
+struct FinishParts {
+    FinishLineController* guard = nullptr;
+    ExplosionController* explosion = nullptr;
+};
+
+/// The gantry, the checker, the guard and the line at `s`, paddocks on both sides, and the
+/// crates that the guard blows up on a wrong crossing.
+FinishParts buildFinish(Scene& scene, const CircuitPath& path, float s, float roadWidth,
+                        const Material& white, std::vector<GameObject*> resetPoints) {
+    FinishParts out;
+    geo::TrackPose p = path.at(s);
+    GameObject& gantry = scene.createObject("FinishGantry");
+    gantry.transform().setPosition(p.position);
+    gantry.transform().setRotation(p.rotation);
+    const float half = roadWidth * 0.5f + 0.5f;
+    const float clear = 2 * half + 2;
+
+    // Paddocks either side, so that the gantry's posts and the crates stand on something.
+    MeshData paddock = geo::box({6, 0.6f, 34}, Color::hex(0x7c7f86));
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject& pad =
+            meshObject(scene, side < 0 ? "PaddockLeft" : "PaddockRight", &gantry, paddock, white);
+        pad.transform().setLocalPosition({side * (half + 3), -0.3f, 0});
+        pad.addComponent<BoxCollider>().size = {6, 0.6f, 34};
+        for (float z : {-12.0f, 0.0f, 12.0f}) {
+            MeshData post = geo::cylinder(0.7f, p.position.y - 0.6f, 8, Color::hex(0x9b948a), 2);
+            meshObject(scene, "PaddockPillar", &pad, post, white)
+                .transform()
+                .setLocalPosition({0, -0.3f - (p.position.y - 0.6f) * 0.5f, z});
+        }
+    }
+    meshObject(scene, "Gate", &gantry, geo::checkpointGate(clear, 7, 0.8f, Color::hex(0xeeeeee)),
+               white);
+
+    // Checkered banner on the beam and a checkered line on the road.
+    MeshData banner, line;
+    const int across = static_cast<int>(clear);
+    for (int i = 0; i < across; ++i)
+        for (int j = 0; j < 2; ++j) {
+            Color c = (i + j) % 2 ? Color::hex(0x111111) : Color::hex(0xf5f5f5);
+            banner.append(geo::box({1, 0.9f, 0.2f}, c),
+                          Mat4::translation({i - (across - 1) * 0.5f, 7.9f + j * 0.9f, 0}));
+        }
+    for (int i = 0; i < static_cast<int>(roadWidth); ++i)
+        for (int j = 0; j < 2; ++j) {
+            Color c = (i + j) % 2 ? Color::hex(0x111111) : Color::hex(0xf5f5f5);
+            line.append(geo::box({1, 0.04f, 0.8f}, c),
+                        Mat4::translation({i - (roadWidth - 1) * 0.5f, 0.02f, 0.4f + j * 0.8f}));
+        }
+    GameObject& bannerObj = meshObject(scene, "FinishBanner", &gantry, std::move(banner), white);
+    meshObject(scene, "FinishStripe", &gantry, std::move(line), white);
+
+    // The hurdle: a boom across the road at the checker, lifted once the checker is passed.
+    MeshData boom;
+    for (int i = 0; i < static_cast<int>(roadWidth); ++i)
+        boom.append(
+            geo::box({1, 0.25f, 0.25f}, i % 2 ? Color::hex(0xd8342c) : Color::hex(0xf2f2ee)),
+            Mat4::translation({i - (roadWidth - 1) * 0.5f, 2.6f, -8}));
+    GameObject& hurdle = meshObject(scene, "Hurdle", &gantry, std::move(boom), white);
+
+    // The beacon beside the line that goes out when the player's crossing is valid.
+    Material beaconLit = Material::create(
+        {.color = Color::hex(0x30d050), .emission = Color::hex(0x1f8a36)}, "beacon");
+    GameObject& beacon = meshObject(scene, "FinishBeacon", &gantry,
+                                    geo::cylinder(0.35f, 4, 10, Color::white()), beaconLit);
+    beacon.transform().setLocalPosition({-(half + 1.2f), 2, 0});
+
+    auto& checker = roadTrigger(scene, "FinishChecker", path, s - 8, clear, 2)
+                        .addComponent<FinishPointMechanism>();
+    checker.isfinishLineCorectChecker = true;
+    checker.hurdle = &hurdle;
+
+    GameObject& guardObj = roadTrigger(scene, "FinishLineGuard", path, s - 2, clear, 6);
+    out.guard = &guardObj.addComponent<FinishLineController>();
+    out.guard->cylinder = &beacon;
+
+    GameObject& lineObj = roadTrigger(scene, "FinishLine", path, s + 0.5f, clear, 1);
+    lineObj.addComponent<FinishPointMechanism>();
+    if (!resetPoints.empty()) lineObj.addComponent<ResetZone>().point = resetPoints.front();
+
+    // Crates on the right paddock, and the blast that throws them.
+    GameObject& blast = scene.createObject("Explosion", &gantry);
+    blast.transform().setLocalPosition({half + 3, -0.5f, 6});
+    auto& boom2 = blast.addComponent<ExplosionController>();
+    out.explosion = &boom2;
+    Material crateWood = Material::color(Color::hex(0xb07a3e), "crate");
+    MeshData crateMesh = geo::box({1.2f, 1.2f, 1.2f}, Color::white());
+    int k = 0;
+    for (int layer = 0; layer < 2; ++layer)
+        for (int i = 0; i < 3 - layer; ++i) {
+            GameObject& crate = scene.createObject("Crate" + std::to_string(++k), &gantry);
+            crate.transform().setLocalPosition(
+                {half + 3 + (i - (2 - layer) * 0.5f) * 1.3f, 0.6f + layer * 1.2f, 6});
+            auto& r = crate.addComponent<MeshRenderer>();
+            r.mesh = Mesh::create(crateMesh, "Crate");
+            r.material = crateWood;
+            auto& rb = crate.addComponent<Rigidbody>();
+            rb.setMass(5);
+            crate.addComponent<BoxCollider>().size = {1.2f, 1.2f, 1.2f};
+            boom2.partsToExplode.push_back(&crate);
+        }
+    boom2.partsToDeactive = {&bannerObj};
+
+    GameObject& fire = scene.createObject("Fireball", &blast);
+    fire.transform().setLocalPosition({0, 1.5f, 0});
+    auto& ps = fire.addComponent<ParticleSystem>();
+    ps.settings.rate = 0;
+    ps.settings.lifetimeMin = 0.6f;
+    ps.settings.lifetimeMax = 1.6f;
+    ps.settings.speedMin = 3;
+    ps.settings.speedMax = 11;
+    ps.settings.spreadDegrees = 180;
+    ps.settings.shape = EmitterShape::Sphere;
+    ps.settings.shapeSize = {1.2f, 1.2f, 1.2f};
+    ps.settings.sizeStart = 1.4f;
+    ps.settings.sizeEnd = 3.5f;
+    ps.settings.drag = 1.5f;
+    ps.settings.gravity = {0, 1.5f, 0};
+    ps.settings.blend = ParticleBlend::Additive;
+    ps.settings.colors = {{0, Color(1, 0.9f, 0.5f, 1)},
+                          {0.3f, Color(1, 0.45f, 0.1f, 0.9f)},
+                          {1, Color(0.2f, 0.2f, 0.2f, 0)}};
+    ps.settings.maxParticles = 300;
+    fire.addComponent<BurstOnShow>().count = 220;
+    auto& bang = fire.addComponent<AudioSource>();
+    bang.clip = clipIfStarted("explosion");
+    bang.playOnAwake = true;
+    bang.spatial = true;
+    bang.maxDistance = 300;
+    fire.setActive(false);
+    boom2.particle = &fire;
+    return out;
+}
+
+/// A reset zone every `spacing` metres round the lap (none between the checker and the line,
+/// where a reset would count a lap twice); the first one lies just past the finish line.
+std::vector<GameObject*> resetZones(Scene& scene, const CircuitPath& path, float finishAt,
+                                    float spacing, float width) {
+    std::vector<GameObject*> points;
+    GameObject& root = scene.createObject("ResetPoints");
+    for (float d = 12; d < path.length() - 40; d += spacing) {
+        float s = finishAt + d;
+        points.push_back(
+            &marker(scene, "ResetPoint" + std::to_string(points.size() + 1), path, s, 0, &root));
+        if (points.size() == 1) continue;  // the finish line itself moves the reset point here
+        roadTrigger(scene, "ResetZone" + std::to_string(points.size()), path, s - 4, width, 2)
+            .addComponent<ResetZone>()
+            .point = points.back();
+    }
+    return points;
+}
+
+ui::Label& hudLabel(GameObject& canvas, const std::string& name, float y) {
+    GameObject* hud =
+        canvas.transform().find("HUD") ? &canvas.transform().find("HUD")->gameObject() : &canvas;
+    kit::image(*hud, name + "Back", ui::Layout::at({0, 0}, {190, 44}, {125, y}),
+               Color(0, 0, 0, 0.45f), 12)
+        .blocksInput = false;
+    ui::Label& l = kit::label(*hud, name, ui::Layout::at({0, 0}, {170, 44}, {125, y}), "", 30,
+                              kit::theme::text);
+    l.bold = true;
+    return l;
+}
+
+/// The track scenes have no next level and are replayed by reloading themselves, not the level
+/// scene.
+void wireResultsForTrack(const RaceScreens& screens) {
+    if (!screens.canvas) return;
+    Transform* results = screens.canvas->transform().find("gameOverMenu");
+    if (!results) return;
+    if (Transform* next = results->find("Panel/WinUI/NextLevel"))
+        next->gameObject().setActive(false);
+    if (Transform* retry = results->find("Panel/Retry"))
+        if (auto* b = retry->gameObject().getComponent<ui::Button>()) {
+            b->onClick.clear();
+            b->addListener([] {
+                if (HudMenuManager::instance && HudMenuManager::instance->loading)
+                    HudMenuManager::instance->loading->setActive(true);
+                SceneManager::loadScene(SceneManager::activeScene().buildIndex());
+                ads::MediationService::get().showInterstitial();
+            });
+        }
+}
+
+/// One selectable car: the car template with its look, the garage's top speed, and the chase
+/// camera pointed at it.
+Template playerCar(int id) {
+    CarTemplateOptions o;
+    o.name = "PlayerCar" + std::to_string(id);
+    Template car = carTemplate(o);
+    return {car.name, [car, id](GameObject& root) {
+                car.build(root);
+                if (auto* c = root.getComponent<CarController>();
+                    c && PlayerDataController::Instance) {
+                    const auto& cars = PlayerDataController::Instance->playerData.CarsList;
+                    if (id >= 1 && id <= static_cast<int>(cars.size()))
+                        c->topSpeedOverride = 70 + cars[static_cast<size_t>(id - 1)].Speed;
+                }
+                if (auto* cam = root.scene().findObjectOfType<CarCamera>(true))
+                    cam->target = &root.transform();
+            }};
+}
+
+Template playerBike(int id) {
+    (void)id;
+    return motorbikeTemplate();
+}
+
+void lightTheWorld() {
+    RenderSettings::setSkybox(SkyMaterial::create(
+        {Color::hex(0x2d6cc4), Color::hex(0xdce9f3), Color::hex(0xa7b5bf), 0.8f}, "clear"));
+    RenderSettings::setSun({Vec3{-0.45f, -0.75f, 0.5f}.normalized(), Color::hex(0xfff0d8), 0.95f});
+    RenderSettings::setAmbientLight(Color::hex(0x7f8ea3));
+    FogDesc fog;
+    fog.enabled = true;
+    fog.start = 60;
+    fog.end = 520;
+    RenderSettings::setFog(fog);
+}
+
+// The AI's rank bonus reads the progress record's rank (none without a record).
+void useRankBonus() {
+    AICar::rankProvider = []() -> std::optional<int> {
+        if (!PlayerDataController::Instance) return std::nullopt;
+        return PlayerDataController::Instance->playerData.Rank;
+    };
+}
+
+}  // namespace
+
+// ---- Race_Track_01 ----
+
+void buildRaceTrack01(Scene& scene) {
+    useRankBonus();
+    geo::TrackStyle style;
+    style.roadWidth = 11;
+    const float width = style.roadWidth;
+
+    // A rounded rectangle: 150 m straights, a hump on the back one, 60 m ends and 40 m turns
+    // (two of them banked); 670 m a lap.
+    std::vector<geo::TrackPiece> pieces;
+    pieces.push_back(geo::straight(150, style));
+    pieces.push_back(geo::curve(40, 90, geo::Turn::Left, style));
+    pieces.push_back(geo::straight(60, style));
+    pieces.push_back(geo::bankedCurve(40, 90, geo::Turn::Left, 8, style));
+    pieces.push_back(geo::ramp(50, 4, geo::RampShape::Smooth, style));
+    pieces.push_back(geo::straight(50, style));
+    pieces.push_back(geo::ramp(50, -4, geo::RampShape::Smooth, style));
+    pieces.push_back(geo::curve(40, 90, geo::Turn::Left, style));
+    pieces.push_back(geo::straight(60, style));
+    pieces.push_back(geo::bankedCurve(40, 90, geo::Turn::Left, 8, style));
+
+    Material white = Material::color(Color::white(), "track");
+    GameObject& trackRoot = scene.createObject("Track");
+    auto path =
+        layCircuit(scene, trackRoot, pieces, {70, kTrackHeight, -75}, Quat::identity(), white);
+    meshObject(scene, "Pillars", &trackRoot,
+               pillars(*path, 24, style.thickness, Color::hex(0x9b948a)), white);
+    buildScenery(scene, *path, 20261, Color::hex(0x6f9a4a));
+
+    const float finishAt = 60;
+    GameObject& start = marker(scene, "StartPoint", *path, finishAt - 16, -3.2f);
+    raceLevel(scene, start, 240);
+    auto resets = resetZones(scene, *path, finishAt, 70, width + 1);
+    buildFinish(scene, *path, finishAt, width, white, resets);
+
+    // The chase camera; the spawned car points it at itself.
+    GameObject& camObj = scene.createObject("MainCamera");
+    camObj.setTag("MainCamera");
+    camObj.transform().setPosition(path->point(finishAt - 30, 0, 4));
+    auto& camera = camObj.addComponent<Camera>();
+    camera.farClipPlane = 650;
+    auto& chase = camObj.addComponent<CarCamera>();
+    chase.distance = 7;
+    chase.height = 2.6f;
+
+    auto& spawner = scene.createObject("VehicleSpawner").addComponent<VehicleSpawner>();
+    for (int v = 1; v <= kVehicleCount; ++v) spawner.selectableVehicles.push_back(playerCar(v));
+    spawner.selectedBehaviorIndex = CarController::behaviorPreset;
+
+    // Three opponents past the line, each on a lane of its own round the lap.
+    struct Rival {
+        const char* name;
+        Color colour;
+        bool police;
+        float topSpeed;  // km/h
+        float lane;      // metres right of the centre line
+        float grid;      // metres past the finish line
+    };
+    const Rival rivals[] = {{"AICar1", Color::hex(0xf28c28), false, 96, 2.8f, 10},
+                            {"PoliceCar", Color::hex(0x1b2a4a), true, 100, -1.0f, 18},
+                            {"AICar3", Color::hex(0x2fae5a), false, 104, 0.9f, 26}};
+    std::vector<AICar*> opponents;
+    GameObject& paths = scene.createObject("AIPaths");
+    for (const Rival& r : rivals) {
+        auto& wp =
+            scene.createObject(std::string(r.name) + "Path", &paths).addComponent<WaypointPath>();
+        for (float s = 0; s < path->length() - 4; s += 8)
+            wp.points.push_back(path->point(s, r.lane));
+        CarTemplateOptions o;
+        o.name = r.name;
+        o.role = VehicleRole::Opponent;
+        o.police = r.police;
+        o.opponentDrives = true;
+        o.opponentTopSpeed = r.topSpeed;
+        geo::TrackPose p = path->at(finishAt + r.grid);
+        GameObject& car = instantiate(scene, carTemplate(o),
+                                      path->point(finishAt + r.grid, r.lane, 0.6f), p.rotation);
+        auto* ai = car.getComponent<AICar>();
+        ai->path = &wp;
+        opponents.push_back(ai);
+    }
+
+    RaceScreens screens = buildRaceScreens(scene, &spawner);
+    wireResultsForTrack(screens);
+    auto& standings = scene.createObject("RaceStandings").addComponent<RaceStandings>();
+    standings.path = path;
+    standings.finishAt = finishAt;
+    standings.opponents = opponents;
+    if (screens.canvas) {
+        standings.lapLabel = &hudLabel(*screens.canvas, "LapLabel", 92);
+        standings.placeLabel = &hudLabel(*screens.canvas, "PositionLabel", 142);
+    }
+    lightTheWorld();
+}
+
+// ---- Race_Track_02-2 ----
+
+void buildRaceTrack02(Scene& scene) {
+    geo::TrackStyle style;
+    style.roadWidth = 7;
+    style.road = Color::hex(0x4a4540);
+    style.kerbA = Color::hex(0x2d6cdf);
+    const float width = style.roadWidth;
+
+    // A long oval with humps on both straights and banked ends; 180 degrees at each end.
+    std::vector<geo::TrackPiece> pieces;
+    pieces.push_back(geo::straight(40, style));
+    pieces.push_back(geo::ramp(30, 3, geo::RampShape::Smooth, style));
+    pieces.push_back(geo::ramp(30, -3, geo::RampShape::Smooth, style));
+    pieces.push_back(geo::straight(40, style));
+    pieces.push_back(geo::bankedCurve(35, 180, geo::Turn::Left, 12, style));
+    pieces.push_back(geo::straight(40, style));
+    pieces.push_back(geo::ramp(25, 2.5f, geo::RampShape::Smooth, style));
+    pieces.push_back(geo::ramp(25, -2.5f, geo::RampShape::Smooth, style));
+    pieces.push_back(geo::ramp(25, 2.5f, geo::RampShape::Smooth, style));
+    pieces.push_back(geo::ramp(25, -2.5f, geo::RampShape::Smooth, style));
+    pieces.push_back(geo::bankedCurve(35, 180, geo::Turn::Left, 12, style));
+
+    Material white = Material::color(Color::white(), "track");
+    GameObject& trackRoot = scene.createObject("Track");
+    auto path =
+        layCircuit(scene, trackRoot, pieces, {35, kTrackHeight, -70}, Quat::identity(), white);
+    meshObject(scene, "Pillars", &trackRoot,
+               pillars(*path, 24, style.thickness, Color::hex(0x8c7f70)), white);
+    buildScenery(scene, *path, 7411, Color::hex(0x8aa05a));
+
+    const float finishAt = 30;
+    GameObject& start = marker(scene, "StartPoint", *path, finishAt - 14, 0);
+    raceLevel(scene, start, 150);
+    auto resets = resetZones(scene, *path, finishAt, 60, width + 1);
+    buildFinish(scene, *path, finishAt, width, white, resets);
+
+    GameObject& camObj = scene.createObject("MainCamera");
+    camObj.setTag("MainCamera");
+    camObj.transform().setPosition(path->point(finishAt - 24, 0, 3));
+    auto& camera = camObj.addComponent<Camera>();
+    camera.farClipPlane = 650;
+    auto& follow = camObj.addComponent<BikeCamera>();
+    auto& switcher = camObj.addComponent<BikeSwitcher>();
+    switcher.camera = &follow;
+
+    auto& spawner = scene.createObject("VehicleSpawner").addComponent<VehicleSpawner>();
+    for (int v = 1; v <= kVehicleCount; ++v) spawner.selectableVehicles.push_back(playerBike(v));
+    spawner.bikeCam = &follow;
+    scene.createObject("BikeRun").addComponent<BikeRun>().switcher = &switcher;
+
+    RaceScreens screens = buildRaceScreens(scene, &spawner);
+    wireResultsForTrack(screens);
+    auto& standings = scene.createObject("RaceStandings").addComponent<RaceStandings>();
+    standings.path = path;
+    standings.finishAt = finishAt;
+    if (screens.canvas) standings.lapLabel = &hudLabel(*screens.canvas, "LapLabel", 92);
+    lightTheWorld();
+}
+
+}  // namespace scenes

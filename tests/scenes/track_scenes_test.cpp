@@ -1,0 +1,201 @@
+// The two track scenes, loaded headless as the game loads them: the AI cars lap the circuit,
+// the lap race ends in a win only in first place, the guard blows up a crossing that skipped
+// the checker, resets never count a lap twice, and the keys drive the car and the bike.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
+#include "platform/vehicles/ai_car.h"
+#include "platform/vehicles/bike.h"
+#include "platform/vehicles/car_controller.h"
+#include "scenes/scenes.h"
+#include "support/race_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kTrackHeight = 30;  // metres: the road of both circuits
+
+class TrackScenes : public testing_support::RaceTest {
+  protected:
+    void SetUp() override {
+        RaceTest::SetUp();
+        AICar::resetForTest();
+        Input::reset();
+        Input::setSource(&keys);
+        Runtime::setInputHook([](float dt) { Input::beginFrame(dt); });
+    }
+    void TearDown() override {
+        RaceTest::TearDown();
+        AICar::resetForTest();
+        Input::reset();
+    }
+
+    void load(const char* name) {
+        scenes::registerAll();
+        Runtime::loadSceneNow(name);
+        frames(2);  // the spawner places the player's vehicle at start
+    }
+    /// Runs `seconds` of game time in 60 Hz frames.
+    static void run(float seconds) { frames(static_cast<int>(seconds * 60)); }
+
+    static std::vector<AICar*> opponents() {
+        return SceneManager::activeScene().findObjectsOfType<AICar>();
+    }
+    static GameObject& player() {
+        GameObject* p = findWithTag("Player");
+        EXPECT_NE(p, nullptr);
+        return *p;
+    }
+    static Vec3 at(const char* name) { return findByName(name, true)->transform().position(); }
+    /// Puts the player on a trigger of the finish (or anywhere else) for a few physics steps.
+    void visit(const char* name) {
+        moveVehicleTo(at(name));
+        frames(3);
+    }
+    /// One valid crossing, as a car driving forward meets the finish: checker, guard, line.
+    void crossValidly() {
+        visit("FinishChecker");
+        visit("FinishLineGuard");
+        visit("FinishLine");
+        visit("ResetPoint1");
+    }
+    static LevelsManager& levels() { return *LevelsManager::instance; }
+
+    ScriptedInputSource keys;
+};
+
+TEST_F(TrackScenes, AiCarsLapTheCircuitAndNobodyFallsOff) {
+    load("Race_Track_01");
+    std::vector<AICar*> ai = opponents();
+    ASSERT_EQ(ai.size(), 3u);
+    int police = 0;
+    for (AICar* car : ai) police += car->transform().find("Siren") ? 1 : 0;
+    EXPECT_EQ(police, 1) << "one of the rivals is a police car";
+
+    run(35);
+    for (AICar* car : ai)
+        EXPECT_GE(car->lapCounter, 2) << car->gameObject().name() << " lapped once";
+    run(35);  // two laps are the race: each car then stops past the line
+    EXPECT_EQ(levels().totalVehicleReachedBeforePlayer, 3);
+    for (AICar* car : ai) {
+        EXPECT_EQ(car->lapCounter, 3) << car->gameObject().name();
+        EXPECT_TRUE(car->brakeZone) << car->gameObject().name();
+        EXPECT_LT(car->car()->speed(), 3.0f) << car->gameObject().name() << " has stopped";
+        EXPECT_GT(car->transform().position().y, kTrackHeight - 3) << car->gameObject().name();
+        EXPECT_GT(car->transform().up().y, 0.8f) << car->gameObject().name() << " on its wheels";
+    }
+    EXPECT_GT(player().transform().position().y, kTrackHeight - 3);
+    EXPECT_FALSE(MConstants::isGameOver) << "nothing entered the fall zone";
+    EXPECT_EQ(levels().PlayerLaps, 0) << "the parked player counted no lap";
+}
+
+TEST_F(TrackScenes, LapRaceIsWonOnlyInFirstPlace) {
+    struct Row {
+        int finishedBefore;  // AI cars over the line before the player
+        bool win;
+    };
+    for (Row row : {Row{0, true}, Row{1, false}, Row{3, false}}) {
+        SCOPED_TRACE("AI cars finished before the player: " + std::to_string(row.finishedBefore));
+        MConstants::isPlayerWin = !row.win;  // whatever an earlier run left behind
+        load("Race_Track_01");
+        // AI cars finish by crossing the line twice (their count starts at 1).
+        std::vector<AICar*> ai = opponents();
+        for (int i = 0; i < row.finishedBefore; ++i) {
+            GameObject& car = ai[static_cast<size_t>(i)]->gameObject();
+            for (int crossing = 0; crossing < 2; ++crossing) {
+                car.transform().setPosition(at("FinishLine") + Vec3{0, 0, -6});
+                frames(3);
+                car.transform().setPosition(at("FinishLine"));
+                frames(3);
+            }
+            EXPECT_TRUE(ai[static_cast<size_t>(i)]->brakeZone) << "a finished car stops";
+        }
+        for (int crossing = 1; crossing <= 3; ++crossing) {
+            crossValidly();
+            EXPECT_EQ(levels().PlayerLaps, crossing);
+            EXPECT_EQ(MConstants::isGameOver, crossing == 3);
+        }
+        EXPECT_EQ(levels().PlayerPosition, row.finishedBefore + 1);
+        EXPECT_EQ(MConstants::isPlayerWin, row.win);
+        EXPECT_TRUE(shown("gameOverMenu"));
+        EXPECT_EQ(shown("WinUI"), row.win);
+        EXPECT_EQ(shown("FailUI"), !row.win);
+        EXPECT_FALSE(findByName("Crate1", true)->transform().parent() == nullptr)
+            << "valid crossings blow nothing up";
+        Runtime::resetForTest();
+    }
+}
+
+TEST_F(TrackScenes, CrossingWithoutTheCheckerBlowsUpAndEndsTheRun) {
+    load("Race_Track_01");
+    Vec3 crate = at("Crate4");  // on the lower row's middle, under the top crate
+    visit("FinishLineGuard");
+    EXPECT_EQ(levels().PlayerLaps, 0) << "an invalid crossing counts no lap";
+    EXPECT_FALSE(MConstants::isPlayerWin);
+    EXPECT_TRUE(shown("Fireball"));
+    EXPECT_FALSE(shown("FinishBanner"));
+    run(1);
+    EXPECT_GT(at("Crate4").y, crate.y + 1) << "the crates are thrown up";
+    EXPECT_EQ(findByName("Crate4", true)->transform().parent(), nullptr);
+    EXPECT_FALSE(shown("gameOverMenu"));
+    run(4.2f);
+    EXPECT_TRUE(shown("gameOverMenu")) << "the run ends five seconds after the blast";
+    EXPECT_TRUE(shown("FailUI"));
+}
+
+TEST_F(TrackScenes, ResetAfterTheLineNeverCountsALapAgain) {
+    load("Race_Track_01");
+    VehicleSpawner& spawner = *VehicleSpawner::instance;
+    spawner.ResetCar();
+    frames(2);
+    EXPECT_LT(distance(player().transform().position(), at("StartPoint")), 0.5f)
+        << "before the first crossing a reset goes back to the grid";
+    crossValidly();
+    ASSERT_EQ(levels().PlayerLaps, 1);
+    moveVehicleTo(at("FinishLine") + Vec3{0, 0, 2});
+    spawner.ResetCar();
+    frames(2);
+    EXPECT_LT(distance(player().transform().position(), at("ResetPoint1")), 0.5f);
+    run(1);
+    EXPECT_EQ(levels().PlayerLaps, 1);
+    EXPECT_FALSE(shown("Fireball"));
+}
+
+TEST_F(TrackScenes, ArrowKeysDriveTheCarOnTheCircuit) {
+    load("Race_Track_01");
+    run(1);  // settle on the springs
+    Vec3 from = player().transform().position();
+    keys.hold(Key::Up, 4);
+    run(4);
+    Vec3 to = player().transform().position();
+    EXPECT_GT(distance(from, to), 40.0f) << "metres in four seconds";
+    EXPECT_GT(to.y, kTrackHeight - 1);
+    EXPECT_EQ(levels().PlayerLaps, 1) << "the first crossing counts at the start";
+    EXPECT_FALSE(shown("Fireball"));
+}
+
+TEST_F(TrackScenes, BikeTrackHandsTheMotorbikeToTheSwitcherAndRides) {
+    load("Race_Track_02-2");
+    GameObject& bike = player();
+    ASSERT_NE(bike.getComponent<BikeController>(), nullptr);
+    auto* switcher = findWithTag("MainCamera")->getComponent<BikeSwitcher>();
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_EQ(switcher->activeIndex(), 0);
+    run(1);
+    Vec3 from = bike.transform().position();
+    keys.hold(Key::Up, 4);
+    run(4);
+    Vec3 to = bike.transform().position();
+    EXPECT_GT(distance(from, to), 30.0f);
+    EXPECT_GT(to.y, kTrackHeight - 1);
+    EXPECT_GT(bike.transform().up().y, 0.7f) << "still upright";
+    EXPECT_EQ(levels().PlayerLaps, 1);
+    EXPECT_FALSE(MConstants::isGameOver);
+}
+
+}  // namespace
