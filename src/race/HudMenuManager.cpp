@@ -53,7 +53,13 @@ void HudMenuManager::doDamage() {
 }
 
 void HudMenuManager::GameOver() {
-    if (!MConstants::isPlayerWin && AdsManager::instance && AdsManager::instance->isAdReady()) {
+    // A revive already accepted waits for its video: the video's result revives the run or
+    // ends it. Until then the clock (still at zero after a time-out) and further hits must not
+    // bring the offer back.
+    if (AdsManager::isRevive && AdsManager::isRewardedVideoPending()) return;
+    // A run that is already over (a fall before a delayed end, say) is never offered a revive.
+    if (!MConstants::isPlayerWin && !MConstants::isGameOver && AdsManager::instance &&
+        AdsManager::instance->isAdReady()) {
         if (reviveMenu && !reviveMenu->activeSelf()) log::info("Run lost: revive offered");
         if (reviveMenu) reviveMenu->setActive(true);
         return;
