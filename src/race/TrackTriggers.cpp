@@ -101,7 +101,9 @@ void ExplosionController::Explode() {
 // ---- fall zone ----
 
 void FallController::onTriggerEnter(Collider& other) {
-    if (!isPlayer(other)) return;
+    // A run that is over keeps its outcome: a car rolling off the track after the finish has
+    // still won.
+    if (!isPlayer(other) || MConstants::isGameOver) return;
     MConstants::isPlayerWin = false;
     if (HudMenuManager::instance) HudMenuManager::instance->GameOverByNoRevive();
 }
