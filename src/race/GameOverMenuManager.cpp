@@ -68,7 +68,9 @@ void GameOverMenuManager::onShow() {
     PlayerDataSerializeable& r = PlayerDataController::Instance->playerData;
     int stars = Timer::Instance ? Timer::Instance->getStars() : 1;
     size_t slot = static_cast<size_t>(r.currentSelectLevel - 1);
-    if (slot < r.StarsList.size() && r.StarsList[slot] < stars) r.StarsList[slot] = stars;
+    // Only a won run earns stars: a lost one would otherwise record the grade of the little
+    // time it lasted (a fall after two seconds would count as three stars).
+    if (win && slot < r.StarsList.size() && r.StarsList[slot] < stars) r.StarsList[slot] = stars;
     lastLevel = r.currentSelectLevel - 1;
     invoke("setStars", 1);
 
@@ -84,7 +86,7 @@ void GameOverMenuManager::onShow() {
     PlayerDataController::Instance->Save();
     log::info("Results: " + std::string(win ? "won" : "lost") + ", gold +" + std::to_string(gold) +
               ", cash +" + std::to_string(cash) + ", experience +" + std::to_string(xp) +
-              ", stars " + std::to_string(stars));
+              ", stars " + std::to_string(win ? stars : 0));
 }
 
 void GameOverMenuManager::setStars() {
@@ -124,11 +126,12 @@ void GameOverMenuManager::skipLevelYesClick() {
     if (!PlayerDataController::Instance) return;
     PlayerDataSerializeable& r = PlayerDataController::Instance->playerData;
     r.PlayerGold -= 500;
-    PlayerDataController::Instance->Save();
     if (MConstants::CurrentLevelNumber == r.LastUnlockedLevel) {
         ++r.LastUnlockedLevel;
         ++r.currentSelectLevel;
     }
+    // Saved with the unlock: the gold paid must never be saved without the level it bought.
+    PlayerDataController::Instance->Save();
     MConstants::CurrentLevelNumber = r.currentSelectLevel;
     Retry();
 }

@@ -4,6 +4,8 @@
 #include "platform/vehicles/mobile_controls.h"
 #include "race/GameOverMenuManager.h"
 #include "race/HudMenuManager.h"
+#include "race/Level.h"
+#include "race/LevelsManager.h"
 #include "race/ReadyToGO.h"
 #include "race/ReviveMenuManager.h"
 #include "race/Timer.h"
@@ -40,6 +42,16 @@ private:
     }
 };
 
+/// Shows the current level's mission briefing in its label.
+class BriefingText : public Component {
+protected:
+    void onShow() override {
+        auto* text = getComponent<ui::Label>();
+        const Level* level = LevelsManager::instance ? LevelsManager::instance->currentLevel() : nullptr;
+        if (text && level) text->text = level->briefing;
+    }
+};
+
 GameObject& hudButton(GameObject& parent, const std::string& name, Layout layout,
                       const std::string& picture, std::function<void()> onClick, Color color) {
     ui::Button& b = kit::button(parent, name, layout, "", std::move(onClick), color);
@@ -69,12 +81,12 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
     bar.blocksInput = false;
     hud.PlayerHealth = &bar;
 
-    kit::image(hudRoot, "ClockBack", Layout::at({0.5f, 0}, {220, 56}, {0, 40}), theme::panel, 14)
+    kit::image(hudRoot, "ClockBack", Layout::at({0.5f, 0}, {220, 56}, {0, 112}), theme::panel, 14)
         .blocksInput = false;
-    kit::picture(hudRoot, "ClockIcon", Layout::at({0.5f, 0}, {30, 30}, {-78, 40}), "clock",
+    kit::picture(hudRoot, "ClockIcon", Layout::at({0.5f, 0}, {30, 30}, {-78, 112}), "clock",
                  theme::text);
     ui::Label& clock =
-        kit::label(hudRoot, "timerLabel", Layout::at({0.5f, 0}, {160, 50}, {16, 40}), "00 : 00", 34);
+        kit::label(hudRoot, "timerLabel", Layout::at({0.5f, 0}, {160, 50}, {16, 112}), "00 : 00", 34);
     clock.bold = true;
 
     hudButton(hudRoot, "PauseGame", Layout::at({1, 0}, {64, 64}, {-50, 44}), "pause",
@@ -118,7 +130,9 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
     GameObject* missionRoot = nullptr;
     GameObject& mission = kit::popup(canvas, "MissionInfo", "Mission", {760, 420}, &missionRoot);
     missionRoot->getComponent<ui::Image>()->color = Color(0, 0, 0, 0.25f);
-    kit::label(mission, "Briefing", Layout::at({0.5f, 0.45f}, {680, 200}), "", 30, theme::text);
+    kit::label(mission, "Briefing", Layout::at({0.5f, 0.45f}, {680, 200}), "", 30, theme::text)
+        .gameObject()
+        .addComponent<BriefingText>();
     kit::button(mission, "StartGame", Layout::at({0.5f, 1}, {280, 80}, {0, -70}), "START",
                 [&start] { start.StartGame(); }, theme::primary, 40);
     missionRoot->setActive(false);
@@ -177,7 +191,7 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
     }
     go.starsSpriteList = {{"star", theme::gold}, {"star_empty", theme::muted}};
     kit::picture(panel, "GoldIcon", Layout::at({0.5f, 0}, {40, 40}, {-50, 262}), "coin", theme::gold);
-    go.goldReward = &kit::label(panel, "goldReward", Layout::at({0.5f, 0}, {160, 50}, {40, 262}),
+    go.goldReward = &kit::label(panel, "goldReward", Layout::at({0.5f, 0}, {160, 50}, {110, 262}),
                                 "0", 38, theme::gold, ui::Align::Left);
     go.freeMode = &kit::label(fail, "freeMode", Layout::at({0.5f, 0}, {400, 36}, {0, 310}), "", 24,
                               theme::muted);
