@@ -141,18 +141,18 @@ class SceneLighting : public engine::Component {
 
 engine::EmitterDesc smokeDesc() {
     engine::EmitterDesc smoke;
-    smoke.rate = 30;
-    smoke.lifetimeMin = 1.0f;
-    smoke.lifetimeMax = 1.8f;
-    smoke.speedMin = 0.5f;
-    smoke.speedMax = 1.5f;
-    smoke.spreadDegrees = 40;
-    smoke.sizeStart = 0.5f;
-    smoke.sizeEnd = 2.2f;
-    smoke.gravity = {0, 0.6f, 0};
-    smoke.drag = 0.8f;
-    smoke.colors = {{0, Color(0.85f, 0.85f, 0.85f, 0.5f)}, {1, Color(0.9f, 0.9f, 0.9f, 0)}};
-    smoke.maxParticles = 80;
+    smoke.rate = 18;
+    smoke.lifetimeMin = 0.8f;
+    smoke.lifetimeMax = 1.4f;
+    smoke.speedMin = 0.4f;
+    smoke.speedMax = 1.2f;
+    smoke.spreadDegrees = 50;
+    smoke.sizeStart = 0.35f;
+    smoke.sizeEnd = 1.5f;
+    smoke.gravity = {0, 0.5f, 0};
+    smoke.drag = 0.9f;
+    smoke.colors = {{0, Color(0.82f, 0.82f, 0.82f, 0.32f)}, {1, Color(0.9f, 0.9f, 0.9f, 0)}};
+    smoke.maxParticles = 40;
     smoke.emitting = false;
     return smoke;
 }
@@ -182,16 +182,18 @@ std::vector<engine::WheelCollider*> wheelColliders(std::span<GameObject* const> 
 // Brake lamps: lit lamp meshes with a red glow behind, shown by the LightsController.
 void brakeLights(GameObject& root, GameObject& body, const std::vector<Vec3>& offsets,
                  Vec3 lampSize) {
-    static const engine::Material lit = lampMaterial(Color::hex(0xff1a10), true);
+    // Brighter than the tail lamps baked into the body, and a little larger, so it covers them.
+    static const engine::Material lit = lampMaterial(Color(1, 0.18f, 0.13f), true);
     auto& controller = root.addComponent<LightsController>();
     for (Vec3 at : offsets) {
         GameObject& lamp = child(body, "BrakeLight", at);
         draw(lamp, boxMesh(lampSize, "brake lamp"), lit);
-        GameObject& glow = child(lamp, "Glow", {0, 0, -0.3f});
+        // Behind and below the lamp: it reddens the road more than the car's own tail.
+        GameObject& glow = child(lamp, "Glow", {0, -0.3f, -0.8f});
         auto& light = glow.addComponent<engine::Light>();
         light.color = Color::hex(0xff2010);
-        light.intensity = 1.6f;
-        light.range = 5;
+        light.intensity = 1.2f;
+        light.range = 4;
         lamp.setActive(false);
         controller.Lights.push_back(&lamp);
     }
@@ -309,7 +311,7 @@ engine::VehicleVisuals carVisuals(CarLook look) {
         draw(body, carBodyMesh(look.body), white());
         for (GameObject* w : wheels)
             if (w) draw(*w, wheelMesh(0.36f, 0.26f), white());
-        brakeLights(root, body, shape.brakeLightOffsets, {0.32f, 0.12f, 0.05f});
+        brakeLights(root, body, shape.brakeLightOffsets, {0.36f, 0.14f, 0.05f});
         tyreParts(root, wheels, 0.55f);
         if (look.police) lightBar(root, body, shape.roofOffset);
     };
@@ -379,7 +381,9 @@ void dressWorld(engine::Scene& scene, engine::Camera* camera, const WorldOptions
     auto& marks = skids.addComponent<engine::SkidMarks>();
     // Every wheel lays a section every physics step: about ten seconds of track for four cars.
     marks.settings.maxSections = 8192;
-    marks.settings.width = 0.26f;
+    marks.settings.width = 0.24f;
+    // Rubber on asphalt rather than paint: every step draws, so the strips are long.
+    marks.settings.color = Color(0.06f, 0.06f, 0.06f, 0.5f);
 
     if (camera) camera->gameObject().addComponent<LayerCullingScript>();
     if (s_photoMode) scene.createObject("ScreenShotTaker").addComponent<ScreenShotTaker>();
