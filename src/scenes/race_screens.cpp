@@ -11,6 +11,7 @@
 #include "race/Timer.h"
 #include "race/VehicleSpawner.h"
 #include "scenes/ui_kit.h"
+#include "state/MConstants.h"
 
 using namespace engine;
 using kit::Layout;
@@ -47,7 +48,12 @@ class BriefingText : public Component {
 protected:
     void onShow() override {
         auto* text = getComponent<ui::Label>();
-        const Level* level = LevelsManager::instance ? LevelsManager::instance->currentLevel() : nullptr;
+        LevelsManager* levels = LevelsManager::instance;
+        const Level* level = levels ? levels->currentLevel() : nullptr;
+        // Free driving has a word of its own, whichever level's camera opened the briefing.
+        if (levels && levels->freeModeLevel &&
+            MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE)
+            level = levels->freeModeLevel->getComponent<Level>();
         if (text && level) text->text = level->briefing;
     }
 };

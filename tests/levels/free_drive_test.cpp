@@ -1,0 +1,88 @@
+// Free driving in the level scene: the free level is the one shown, the car starts on a level's
+// marker that lies on the free road, and the blue pad puts the player on the motorbike.
+#include <gtest/gtest.h>
+
+#include "ads/AdsManager.h"
+#include "ads/RewardRoutes.h"
+#include "menus/MainMenuManager.h"
+#include "platform/ads/house_network.h"
+#include "platform/ads/mediation.h"
+#include "platform/core/audio_listener.h"
+#include "platform/physics/components.h"
+#include "platform/vehicles/bike.h"
+#include "platform/vehicles/car_controller.h"
+#include "race/Level.h"
+#include "race/LevelsManager.h"
+#include "race/ReadyToGO.h"
+#include "race/VehicleSpawner.h"
+#include "scenes/scenes.h"
+#include "state/MConstants.h"
+#include "state/PlayerDataController.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using namespace engine;
+
+class FreeDrive : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        MConstants::resetForTest();
+        MConstants::loadSettings();
+        CarController::resetForTest();
+        ads::installHouseAds(true);
+        scenes::registerAll();
+        MConstants::CurrentGameMode = MConstants::GAME_MODES::FREE;
+        Runtime::loadSceneNow("Varnok_Levels");
+        frames(2, Time::kFixedDeltaTime);
+        if (auto* start = findObjectOfType<ReadyToGO>(); start && !MConstants::isGameStarted)
+            start->StartGame();
+        frames(25, Time::kFixedDeltaTime);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        PlayerDataController::resetForTest();
+        MainMenuManager::resetForTest();
+        AdsManager::resetForTest();
+        RewardRoutes::resetForTest();
+        ads::MediationService::resetForTest();
+        ads::HouseAdNetwork::resetForTest();
+        AudioListener::resetForTest();
+    }
+};
+
+TEST_F(FreeDrive, StartsOnTheFreeRoadAndTheSwitchPadHandsOverToTheBike) {
+    ASSERT_NE(LevelsManager::instance, nullptr);
+    ASSERT_NE(LevelsManager::instance->freeModeLevel, nullptr);
+    EXPECT_TRUE(LevelsManager::instance->freeModeLevel->activeInHierarchy());
+    for (Level* level : LevelsManager::instance->Levels)
+        EXPECT_FALSE(level->gameObject().activeInHierarchy());
+
+    VehicleSpawner* spawner = VehicleSpawner::instance;
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_FALSE(spawner->freeModeLevels.empty());
+    ASSERT_NE(spawner->playerTransform, nullptr);
+    // Standing on the road, not falling through the sky.
+    float y0 = spawner->playerTransform->position().y;
+    frames(50, Time::kFixedDeltaTime);
+    EXPECT_NEAR(spawner->playerTransform->position().y, y0, 0.5f);
+
+    GameObject* pad = findByName("VehicleSwitcher");
+    ASSERT_NE(pad, nullptr);
+    BikeController* bike = findObjectOfType<BikeController>();
+    ASSERT_NE(bike, nullptr);
+    EXPECT_FALSE(bike->enabled());
+    GameObject& car = spawner->playerTransform->gameObject();
+    car.transform().setPosition(pad->transform().position());
+    if (auto* body = car.getComponent<Rigidbody>()) body->setVelocity({});
+    frames(5, Time::kFixedDeltaTime);
+
+    EXPECT_TRUE(bike->enabled());
+    EXPECT_FALSE(car.getComponent<CarController>()->enabled());
+    EXPECT_FALSE(pad->activeSelf());
+    auto* camera = findWithTag("MainCamera")->getComponent<BikeCamera>();
+    EXPECT_EQ(camera->target, &bike->gameObject());
+}
+
+}  // namespace
