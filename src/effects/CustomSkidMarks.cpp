@@ -49,7 +49,7 @@ void CustomSkidMarks::onFixedUpdate() {
     engine::Vec3 point = hit.point + engine::Vec3{lift, lift, lift};
     if (logPoints()) {
         char line[96];
-        std::snprintf(line, sizeof line, "Point %.2f %.2f %.2f", point.x, point.y, point.z);
+        std::snprintf(line, sizeof line, "Point %.3f %.3f %.3f", point.x, point.y, point.z);
         engine::log::info(line);
     }
     lastSkidmark = marks->addSkidMark(point, hit.normal, kIntensity, lastSkidmark);

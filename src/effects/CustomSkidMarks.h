@@ -16,9 +16,9 @@ class CustomSkidMarks : public engine::Component {
     static constexpr const char* kNoRendererLine =
         "No skidmarks object found in the scene: skid marks will not be drawn";
 
-    /// Every mark point goes to the log as "Point x y z" when this is on: four wheels at fifty
-    /// steps a second would flood the log file, so it is off unless VARNOK_DEBUG_SKIDMARKS is
-    /// set (to anything but "0") or a caller turns it on.
+    /// Every mark point goes to the log as "Point x y z" (metres, to the millimetre) when this is
+    /// on: four wheels at fifty steps a second would flood the log file, so it is off unless
+    /// VARNOK_DEBUG_SKIDMARKS is set (to anything but "0") or a caller turns it on.
     static bool logPoints();
     static void setLogPoints(bool on);
 

@@ -356,7 +356,7 @@ TEST_F(Effects, EveryStepAddsASectionJustOffTheContactChainedToTheWheelsOwnLast)
         EXPECT_FLOAT_EQ(s.intensity, 0.9f);
         float x = 0, y = 0, z = 0;
         ASSERT_EQ(std::sscanf(log::captured()[i].c_str(), "Point %f %f %f", &x, &y, &z), 3);
-        expectNear({x, y, z}, s.point, 2e-3f, "the logged point");
+        expectNear({x, y, z}, s.point, 1e-3f, "the logged point");
     }
 
     // A second run from the start: each wheel starts its strip at -1, then always passes back

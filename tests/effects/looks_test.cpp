@@ -116,26 +116,32 @@ TEST_F(Looks, BrakeLightsComeOnOnceWhileBrakingAndGoOffWhenReleased) {
     GameObject& c = car({});
     auto& drive = *c.getComponent<CarController>();
     auto& lights = *c.getComponent<LightsController>();
+    // A second car without lamps still knows whether they would be on.
+    GameObject& bare = car({}, {10, 1, 0});
+    auto& bareDrive = *bare.getComponent<CarController>();
+    auto& bareLights = *bare.getComponent<LightsController>();
+    bareLights.Lights.clear();
     frames(1, Time::kFixedDeltaTime);
     EXPECT_TRUE(allActive(lights.Lights, false));
 
-    drive.input.throttle = 1;
+    drive.input.throttle = bareDrive.input.throttle = 1;
     frames(100, Time::kFixedDeltaTime);
     EXPECT_FALSE(lights.lightsOn());
-    drive.input = {};
-    drive.input.brake = 0.5f;
-    frames(1, Time::kFixedDeltaTime);
-    frames(1, Time::kFixedDeltaTime);
+    drive.input = bareDrive.input = {};
+    drive.input.brake = bareDrive.input.brake = 0.5f;
+    frames(2, Time::kFixedDeltaTime);
     ASSERT_GT(drive.brakeInput(), 0);
     EXPECT_TRUE(lights.lightsOn());
+    EXPECT_TRUE(bareLights.lightsOn());
     EXPECT_TRUE(allActive(lights.Lights, true));
     GameObject* glow = &lights.Lights[0]->transform().find("Glow")->gameObject();
     ASSERT_TRUE(glow->getComponent<Light>()->isActiveAndEnabled()) << "the lamp shines";
 
-    drive.input = {};
+    drive.input = bareDrive.input = {};
     frames(2, Time::kFixedDeltaTime);
     EXPECT_EQ(drive.brakeInput(), 0);
     EXPECT_FALSE(lights.lightsOn());
+    EXPECT_FALSE(bareLights.lightsOn());
     EXPECT_TRUE(allActive(lights.Lights, false));
 }
 
