@@ -156,7 +156,10 @@ TEST_P(WeatherChoice, OneDrawPerLoadPicksTheSkyEffectsAndAmbient) {
 INSTANTIATE_TEST_SUITE_P(Effects, WeatherChoice,
                          ::testing::Values(WeatherLoads{true, 0, 0},
                                            // 5 in 20: 250 expected, over four deviations apart
-                                           WeatherLoads{false, 190, 310}));
+                                           WeatherLoads{false, 190, 310}),
+                         [](const ::testing::TestParamInfo<WeatherLoads>& row) {
+                             return row.param.isRainMode ? "AlwaysClear" : "RainPossible";
+                         });
 
 TEST_F(Effects, TheWeatherOfASeedRepeats) {
     auto sequence = [&] {
