@@ -106,8 +106,13 @@ void GameOverMenuManager::Retry() {
 
 void GameOverMenuManager::NextLevel() {
     if (PlayerDataController::Instance &&
-        MConstants::CurrentLevelNumber < PlayerDataController::Instance->playerData.LastUnlockedLevel)
+        MConstants::CurrentLevelNumber < PlayerDataController::Instance->playerData.LastUnlockedLevel) {
         ++MConstants::CurrentLevelNumber;
+        // The level played next is the selected one, as the level list makes it: its results
+        // record their stars for it, not for the level before.
+        PlayerDataSerializeable& r = PlayerDataController::Instance->playerData;
+        r.currentSelectLevel = MConstants::CurrentLevelNumber;
+    }
     Retry();
 }
 
