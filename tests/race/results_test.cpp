@@ -187,6 +187,21 @@ INSTANTIATE_TEST_SUITE_P(
                     UnlockCase{"LossOnTheNewest", 3, 3, false, false, 3, false, 3}),
     [](const auto& row) { return std::string(row.param.name); });
 
+TEST_F(ResultsTest, TheLevelNextLevelPlaysIsTheOneItsResultsRecord) {
+    play(2, 5);
+    record().StarsList = std::vector<int32_t>(15, 1);
+    end(true);
+    click("NextLevel");
+    frames(1);
+    ASSERT_EQ(MConstants::CurrentLevelNumber, 3);
+    EXPECT_EQ(record().currentSelectLevel, 3) << "the level played next";
+    runFor(1);  // 90 % of the limit left: 3 stars
+    end(true);
+    EXPECT_THAT(record().StarsList,
+                testing::ElementsAre(1, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1));
+    EXPECT_EQ(record().LastUnlockedLevel, 5);
+}
+
 TEST_F(ResultsTest, SkipIsOfferedAfterALossOnTheNewestLevelWithFiveHundredGold) {
     struct Row {
         bool win;
