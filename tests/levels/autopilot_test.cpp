@@ -3,12 +3,6 @@
 // screen writes to the save file.
 #include <gtest/gtest.h>
 
-#include "ads/AdsManager.h"
-#include "ads/RewardRoutes.h"
-#include "menus/MainMenuManager.h"
-#include "platform/ads/house_network.h"
-#include "platform/ads/mediation.h"
-#include "platform/core/audio_listener.h"
 #include "platform/core/storage.h"
 #include "platform/vehicles/car_controller.h"
 #include "race/Autopilot.h"
@@ -21,33 +15,22 @@
 #include "state/MConstants.h"
 #include "state/PlayerDataController.h"
 #include "state/save_file.h"
-#include "support/engine_fixture.h"
+#include "support/level_scene_fixture.h"
 
 namespace {
 
 using namespace engine;
 
-class AutopilotLevels : public testing_support::EngineTest,
+class AutopilotLevels : public testing_support::LevelSceneTest,
                         public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        MConstants::resetForTest();
-        MConstants::loadSettings();
-        CarController::resetForTest();
-        ads::installHouseAds(true);
+        LevelSceneTest::SetUp();
         Autopilot::enabled = true;
     }
     void TearDown() override {
         Autopilot::enabled = false;
-        EngineTest::TearDown();
-        PlayerDataController::resetForTest();
-        MainMenuManager::resetForTest();
-        AdsManager::resetForTest();
-        RewardRoutes::resetForTest();
-        ads::MediationService::resetForTest();
-        ads::HouseAdNetwork::resetForTest();
-        AudioListener::resetForTest();
+        LevelSceneTest::TearDown();
     }
 };
 
@@ -58,12 +41,10 @@ bool shown(const char* name) {
 
 TEST_P(AutopilotLevels, WinsTheLevelAndTheResultsAreSaved) {
     const int n = GetParam();
-    scenes::registerAll();
     MConstants::CurrentGameMode = MConstants::GAME_MODES::LEVEL;
     MConstants::CurrentLevelNumber = n;
     scenes::startLevelDirectly();
-    Runtime::loadSceneNow("Varnok_Levels");
-    frames(1, Time::kFixedDeltaTime);
+    loadLevelScene();
     ASSERT_NE(PlayerDataController::Instance, nullptr);
     PlayerDataSerializeable& record = PlayerDataController::Instance->playerData;
     // As if every level before this one had been won.

@@ -2,12 +2,6 @@
 // marker that lies on the free road, and the blue pad puts the player on the motorbike.
 #include <gtest/gtest.h>
 
-#include "ads/AdsManager.h"
-#include "ads/RewardRoutes.h"
-#include "menus/MainMenuManager.h"
-#include "platform/ads/house_network.h"
-#include "platform/ads/mediation.h"
-#include "platform/core/audio_listener.h"
 #include "platform/physics/components.h"
 #include "platform/vehicles/bike.h"
 #include "platform/vehicles/car_controller.h"
@@ -15,40 +9,23 @@
 #include "race/LevelsManager.h"
 #include "race/ReadyToGO.h"
 #include "race/VehicleSpawner.h"
-#include "scenes/scenes.h"
 #include "state/MConstants.h"
 #include "state/PlayerDataController.h"
-#include "support/engine_fixture.h"
+#include "support/level_scene_fixture.h"
 
 namespace {
 
 using namespace engine;
 
-class FreeDrive : public testing_support::EngineTest {
+class FreeDrive : public testing_support::LevelSceneTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        MConstants::resetForTest();
-        MConstants::loadSettings();
-        CarController::resetForTest();
-        ads::installHouseAds(true);
-        scenes::registerAll();
+        LevelSceneTest::SetUp();
         MConstants::CurrentGameMode = MConstants::GAME_MODES::FREE;
-        Runtime::loadSceneNow("Varnok_Levels");
-        frames(2, Time::kFixedDeltaTime);
+        loadLevelScene();
         if (auto* start = findObjectOfType<ReadyToGO>(); start && !MConstants::isGameStarted)
             start->StartGame();
         frames(25, Time::kFixedDeltaTime);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        PlayerDataController::resetForTest();
-        MainMenuManager::resetForTest();
-        AdsManager::resetForTest();
-        RewardRoutes::resetForTest();
-        ads::MediationService::resetForTest();
-        ads::HouseAdNetwork::resetForTest();
-        AudioListener::resetForTest();
     }
 };
 
