@@ -72,6 +72,13 @@ public:
         resetScriptedInput();
         Input::setSource(&merged_);
         Audio::start(/*headless=*/false);
+        // A short click for every button that does something.
+        clickSound_ = Audio::mixer().createSource();
+        Audio::mixer().setClip(clickSound_, Audio::clip("click"));
+        Audio::mixer().setVolume(clickSound_, 0.6f);
+        ui::Button::clickFeedback = [id = clickSound_] {
+            if (Audio::started()) Audio::mixer().play(id);
+        };
         Graphics::install(server_.get());
         server_->setUiCallback([this] {
             Extent e = server_->viewportSize();
@@ -83,6 +90,8 @@ public:
     }
 
     ~WindowBackend() override {
+        ui::Button::clickFeedback = nullptr;
+        Audio::mixer().destroySource(clickSound_);
         Graphics::install(nullptr);
         Input::setSource(nullptr);
         Audio::stop();
@@ -147,6 +156,7 @@ private:
     SdlForwarder forwarder_;
     MergedInputSource merged_;
     ui::PointerRouter router_;
+    AudioSourceId clickSound_;
     std::chrono::duration<double> frameBudget_{};
     std::chrono::steady_clock::time_point last_, next_;
 };

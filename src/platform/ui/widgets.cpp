@@ -48,8 +48,13 @@ bool Button::click() {
     if (!interactable || !visible()) return false;
     // Copy: a handler may change the list (or destroy this button's scene at frame end).
     auto handlers = onClick;
+    bool ran = false;
     for (auto& h : handlers)
-        if (h) h();
+        if (h) {
+            h();
+            ran = true;
+        }
+    if (ran && clickFeedback) clickFeedback();
     return true;
 }
 

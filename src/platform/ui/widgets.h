@@ -91,6 +91,8 @@ public:
     float fontSize = 28;
     bool interactable = true;
     std::vector<std::function<void()>> onClick;
+    /// Runs after every click that has a handler to run: the window's click sound.
+    static inline std::function<void()> clickFeedback;
 
     /// Adds a handler (handlers run in the order added).
     void addListener(std::function<void()> handler) { onClick.push_back(std::move(handler)); }
