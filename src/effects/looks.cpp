@@ -277,7 +277,7 @@ engine::EmitterDesc rainDesc(const WorldOptions& o) {
 // A ring of flat clouds high over the middle of the scene: what a clear day adds.
 engine::MeshData clouds() {
     engine::MeshData m;
-    const Color white = Color(1, 1, 1, 0.85f);
+    const Color white = Color::white();
     for (int i = 0; i < 14; ++i) {
         float a = static_cast<float>(i) * 2.3999632f;  // golden angle: an even, unordered ring
         float r = 140.0f + 170.0f * static_cast<float>((i * 7) % 11) / 10.0f;
@@ -358,8 +358,9 @@ void dressWorld(engine::Scene& scene, engine::Camera* camera, const WorldOptions
     GameObject& clear = scene.createObject("ClearDayEffect");
     auto& cloudMaterial = clear.addComponent<engine::MeshRenderer>();
     static const engine::Mesh cloudMesh = engine::Mesh::create(clouds(), "clouds");
-    static const engine::Material cloudLook = engine::Material::create(
-        {.color = Color(1, 1, 1, 0.8f), .unlit = true, .transparent = true}, "clouds");
+    // Opaque: blending large shapes costs the software renderer more than it shows.
+    static const engine::Material cloudLook =
+        engine::Material::create({.color = Color(0.96f, 0.97f, 1), .unlit = true}, "clouds");
     cloudMaterial.mesh = cloudMesh;
     cloudMaterial.material = cloudLook;
     clear.setActive(false);
