@@ -247,8 +247,10 @@ void lightBar(GameObject& root, GameObject& body, Vec3 roof) {
     police.time = 10;
     police.RedLights.push_back(lamp("RedLamp", shape.redLampOffset, red, redLit, redDark));
     police.BlueLights.push_back(lamp("BlueLamp", shape.blueLampOffset, blue, blueLit, blueDark));
-    if (engine::Transform* siren = root.transform().find("Siren"))
+    if (engine::Transform* siren = root.transform().find("Siren")) {
         police.policeAudioSource = siren->gameObject().getComponent<engine::AudioSource>();
+        if (police.policeAudioSource) police.policeAudioSource->volume = 0.6f;
+    }
     for (const char* name : {"siren_wail", "siren_yelp"})
         if (engine::AudioClip c = clipIfStarted(name); c.valid())
             police.policeAudioClips.push_back(c);
