@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/looks.h"
 #include "platform/ads/mediation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
@@ -38,6 +39,7 @@
 #include "race/TrackTriggers.h"
 #include "race/VehicleSpawner.h"
 #include "scenes/race_screens.h"
+#include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
 #include "state/MConstants.h"
 #include "state/PlayerDataController.h"
@@ -215,13 +217,17 @@ void buildScenery(Scene& scene, const CircuitPath& path, uint32_t seed, Color gr
         Color c = facades[static_cast<size_t>(rnd.next() * 5.99f)];
         Quat yaw = Quat::angleAxis(rnd.range(0, 90), Vec3::up());
         MeshData& m = meshes[cellOf(p)];
-        m.append(geo::box({w, h, d}, c), Mat4::trs(p + Vec3{0, h * 0.5f, 0}, yaw, Vec3::one()));
-        // A darker roof block and a band of windows on every floor but the lowest.
+        // Floors stacked as wall and window slabs that meet without overlapping (every pixel
+        // drawn once), and a darker roof block.
+        float y = 0;
+        for (bool window = false; y < h; window = !window) {
+            float slab = std::min(window ? 1.3f : (y == 0 ? 4.4f : 3.2f), h - y);
+            m.append(geo::box({w, slab, d}, window ? Color::hex(0x2b3b4e) : c),
+                     Mat4::trs(p + Vec3{0, y + slab * 0.5f, 0}, yaw, Vec3::one()));
+            y += slab;
+        }
         m.append(geo::box({w * 0.5f, 2.5f, d * 0.5f}, Color::hex(0x3d4148)),
-                 Mat4::trs(p + Vec3{0, h + 1.25f, 0}, yaw, Vec3::one()));
-        for (float y = 5; y + 2 < h; y += 4.5f)
-            m.append(geo::box({w + 0.2f, 1.3f, d + 0.2f}, Color::hex(0x2b3b4e)),
-                     Mat4::trs(p + Vec3{0, y, 0}, yaw, Vec3::one()));
+                 Mat4::trs(p + Vec3{0, y + 1.25f, 0}, yaw, Vec3::one()));
     }
     MeshData trunk = geo::cylinder(0.35f, 3.5f, 6, Color::hex(0x6b4a2e));
     MeshData crown = geo::box({3.4f, 3.8f, 3.4f}, Color::hex(0x3f7a34));
@@ -585,6 +591,7 @@ void wireResultsForTrack(const RaceScreens& screens) {
 Template playerCar(int id) {
     CarTemplateOptions o;
     o.name = "PlayerCar" + std::to_string(id);
+    o.visuals = effects::carVisuals({.body = kVehicleColours[id - 1]});
     Template car = carTemplate(o);
     return {car.name, [car, id](GameObject& root) {
                 car.build(root);
@@ -600,20 +607,7 @@ Template playerCar(int id) {
 }
 
 Template playerBike(int id) {
-    (void)id;
-    return motorbikeTemplate();
-}
-
-void lightTheWorld() {
-    RenderSettings::setSkybox(SkyMaterial::create(
-        {Color::hex(0x2d6cc4), Color::hex(0xdce9f3), Color::hex(0xa7b5bf), 0.8f}, "clear"));
-    RenderSettings::setSun({Vec3{-0.45f, -0.75f, 0.5f}.normalized(), Color::hex(0xfff0d8), 0.95f});
-    RenderSettings::setAmbientLight(Color::hex(0x7f8ea3));
-    FogDesc fog;
-    fog.enabled = true;
-    fog.start = 60;
-    fog.end = 520;
-    RenderSettings::setFog(fog);
+    return motorbikeTemplate(effects::bikeVisuals(kVehicleColours[id - 1]));
 }
 
 // The AI's rank bonus reads the progress record's rank (none without a record).
@@ -629,6 +623,7 @@ void useRankBonus() {
 // ---- Race_Track_01 ----
 
 void buildRaceTrack01(Scene& scene) {
+    ensureRunServices(scene);
     useRankBonus();
     geo::TrackStyle style;
     style.roadWidth = 11;
@@ -667,7 +662,7 @@ void buildRaceTrack01(Scene& scene) {
     camObj.setTag("MainCamera");
     camObj.transform().setPosition(path->point(finishAt - 30, 0, 4));
     auto& camera = camObj.addComponent<Camera>();
-    camera.farClipPlane = 650;
+    camera.farClipPlane = 540;  // the fog hides everything by 520 m
     auto& chase = camObj.addComponent<CarCamera>();
     chase.distance = 7;
     chase.height = 2.6f;
@@ -701,6 +696,7 @@ void buildRaceTrack01(Scene& scene) {
         o.police = r.police;
         o.opponentDrives = true;
         o.opponentTopSpeed = r.topSpeed;
+        o.visuals = effects::carVisuals({.body = r.colour, .police = r.police});
         geo::TrackPose p = path->at(finishAt + r.grid);
         GameObject& car = instantiate(scene, carTemplate(o),
                                       path->point(finishAt + r.grid, r.lane, 0.6f), p.rotation);
@@ -719,12 +715,13 @@ void buildRaceTrack01(Scene& scene) {
         standings.lapLabel = &hudLabel(*screens.canvas, "LapLabel", 92);
         standings.placeLabel = &hudLabel(*screens.canvas, "PositionLabel", 142);
     }
-    lightTheWorld();
+    effects::dressWorld(scene, &camera);
 }
 
 // ---- Race_Track_02-2 ----
 
 void buildRaceTrack02(Scene& scene) {
+    ensureRunServices(scene);
     geo::TrackStyle style;
     style.roadWidth = 7;
     style.road = Color::hex(0x4a4540);
@@ -763,7 +760,7 @@ void buildRaceTrack02(Scene& scene) {
     camObj.setTag("MainCamera");
     camObj.transform().setPosition(path->point(finishAt - 24, 0, 3));
     auto& camera = camObj.addComponent<Camera>();
-    camera.farClipPlane = 650;
+    camera.farClipPlane = 540;  // the fog hides everything by 520 m
     auto& follow = camObj.addComponent<BikeCamera>();
     auto& switcher = camObj.addComponent<BikeSwitcher>();
     switcher.camera = &follow;
@@ -779,7 +776,7 @@ void buildRaceTrack02(Scene& scene) {
     standings.path = path;
     standings.finishAt = finishAt;
     if (screens.canvas) standings.lapLabel = &hudLabel(*screens.canvas, "LapLabel", 92);
-    lightTheWorld();
+    effects::dressWorld(scene, &camera);
 }
 
 }  // namespace scenes
