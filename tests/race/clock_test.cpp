@@ -69,7 +69,7 @@ TEST(RaceFloatToTime, ThirteenKeysAndErrorForAnyOther) {
     EXPECT_EQ(GameOverMenuManager::FloatToTime(1, nullptr), "error");
 }
 
-class ClockTest : public testing_support::RaceTest {
+class RaceClockTest : public testing_support::RaceTest {
   protected:
     static std::string clock() { return label("timerLabel"); }
     static float driven() { return Timer::Instance->drivenTime(); }
@@ -85,9 +85,9 @@ void PrintTo(const ClockCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ClockTableTest : public ClockTest, public testing::WithParamInterface<ClockCase> {};
+class RaceClockTableTest : public RaceClockTest, public testing::WithParamInterface<ClockCase> {};
 
-TEST_P(ClockTableTest, ShowsTheLimitAtStartThenTimeLeftOrTimeDriven) {
+TEST_P(RaceClockTableTest, ShowsTheLimitAtStartThenTimeLeftOrTimeDriven) {
     const ClockCase& c = GetParam();
     MConstants::CurrentGameMode = c.mode;
     loadLevelScene({LevelOptions{.time = 3, .timed = c.timed}});
@@ -106,13 +106,13 @@ TEST_P(ClockTableTest, ShowsTheLimitAtStartThenTimeLeftOrTimeDriven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ClockTableTest,
+    Table, RaceClockTableTest,
     testing::Values(ClockCase{"TimedLevel", MConstants::GAME_MODES::LEVEL, true, true},
                     ClockCase{"UntimedLevel", MConstants::GAME_MODES::LEVEL, false, false},
                     ClockCase{"TimedInFreeMode", MConstants::GAME_MODES::FREE, true, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(ClockTest, ALevelWithoutBriefingStartsBeforeTheFirstFrame) {
+TEST_F(RaceClockTest, ALevelWithoutBriefingStartsBeforeTheFirstFrame) {
     MConstants::isGameStarted = false;
     loadLevelScene({LevelOptions{}});
     EXPECT_TRUE(MConstants::isGameStarted);
@@ -123,7 +123,7 @@ TEST_F(ClockTest, ALevelWithoutBriefingStartsBeforeTheFirstFrame) {
     EXPECT_TRUE(shown("accelerate"));
 }
 
-TEST_F(ClockTest, ABriefingHoldsTheClockAndTheControlsUntilStartIsPressed) {
+TEST_F(RaceClockTest, ABriefingHoldsTheClockAndTheControlsUntilStartIsPressed) {
     MConstants::isGameStarted = true;  // left by an earlier run
     loadLevelScene({LevelOptions{.story = true}});
     EXPECT_FALSE(MConstants::isGameStarted);
@@ -145,7 +145,7 @@ TEST_F(ClockTest, ABriefingHoldsTheClockAndTheControlsUntilStartIsPressed) {
     EXPECT_NEAR(driven(), 1, 0.05f);
 }
 
-TEST_F(ClockTest, TheGradeOfAFinishedRunCountsTheTimeDrivenAgainstTheLimit) {
+TEST_F(RaceClockTest, TheGradeOfAFinishedRunCountsTheTimeDrivenAgainstTheLimit) {
     struct Row {
         float limit, drive;
         int stars;

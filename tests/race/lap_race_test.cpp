@@ -25,7 +25,7 @@ GameObject& volume(Scene& s, const std::string& name, Vec3 at, Vec3 size) {
     return o;
 }
 
-class LapRaceTest : public testing_support::RaceTest {
+class RaceLapTest : public testing_support::RaceTest {
   protected:
     void start(bool withExplosion = true, bool adReady = false) {
         extras = [withExplosion](Scene& s) {
@@ -87,7 +87,7 @@ class LapRaceTest : public testing_support::RaceTest {
     static AICar& opponent() { return *findByName("Opponent")->getComponent<AICar>(); }
 };
 
-TEST_F(LapRaceTest, TheThirdCheckedCrossingInFirstPlaceWinsTheRace) {
+TEST_F(RaceLapTest, TheThirdCheckedCrossingInFirstPlaceWinsTheRace) {
     start();
     EXPECT_TRUE(shown("Hurdle"));
     at(kChecker);
@@ -112,7 +112,7 @@ TEST_F(LapRaceTest, TheThirdCheckedCrossingInFirstPlaceWinsTheRace) {
     EXPECT_TRUE(shown("Sign")) << "no explosion on the way";
 }
 
-TEST_F(LapRaceTest, OpponentsFinishingFirstPushThePlayerDownAndLoseTheRace) {
+TEST_F(RaceLapTest, OpponentsFinishingFirstPushThePlayerDownAndLoseTheRace) {
     start();
     MConstants::isPlayerWin = true;  // left by an earlier run
     EXPECT_EQ(opponent().lapCounter, 1);
@@ -146,9 +146,9 @@ void PrintTo(const GuardCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class GuardTest : public LapRaceTest, public testing::WithParamInterface<GuardCase> {};
+class RaceGuardTest : public RaceLapTest, public testing::WithParamInterface<GuardCase> {};
 
-TEST_P(GuardTest, AnUncheckedCrossingBlowsUpAndEndsTheRunLater) {
+TEST_P(RaceGuardTest, AnUncheckedCrossingBlowsUpAndEndsTheRunLater) {
     const GuardCase& c = GetParam();
     start(c.explosion, c.adReady);
     MConstants::isPlayerWin = true;  // left by an earlier run
@@ -180,7 +180,7 @@ TEST_P(GuardTest, AnUncheckedCrossingBlowsUpAndEndsTheRunLater) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, GuardTest,
+    Table, RaceGuardTest,
     testing::Values(GuardCase{"Explodes", true, false, false, 5, false},
                     GuardCase{"NothingToExplode", false, false, false, 1, false},
                     GuardCase{"ExplodesWithAdvert", true, true, false, 5, true},

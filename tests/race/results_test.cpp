@@ -13,7 +13,7 @@ using testing_support::LevelOptions;
 
 namespace {
 
-class ResultsTest : public testing_support::RaceTest {
+class RaceResultsTest : public testing_support::RaceTest {
   protected:
     void SetUp() override {
         RaceTest::SetUp();
@@ -57,9 +57,9 @@ void PrintTo(const DrawCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class DrawTest : public ResultsTest, public testing::WithParamInterface<DrawCase> {};
+class RaceDrawTest : public RaceResultsTest, public testing::WithParamInterface<DrawCase> {};
 
-TEST_P(DrawTest, PaysDrawnGoldCashAndExperienceAndSavesThem) {
+TEST_P(RaceDrawTest, PaysDrawnGoldCashAndExperienceAndSavesThem) {
     const DrawCase& c = GetParam();
     std::set<int> golds;
     for (uint32_t seed = 1; seed <= 25; ++seed) {
@@ -86,14 +86,14 @@ TEST_P(DrawTest, PaysDrawnGoldCashAndExperienceAndSavesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, DrawTest,
+    Table, RaceDrawTest,
     testing::Values(DrawCase{"Win", true, MConstants::GAME_MODES::LEVEL, 100, 149},
                     DrawCase{"WinInFreeMode", true, MConstants::GAME_MODES::FREE, 100, 149},
                     DrawCase{"LossInLevelMode", false, MConstants::GAME_MODES::LEVEL, 0, 0},
                     DrawCase{"LossInFreeMode", false, MConstants::GAME_MODES::FREE, 20, 49}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(ResultsTest, StarsAreRecordedOnlyWhenBetterAndRevealedOneByOne) {
+TEST_F(RaceResultsTest, StarsAreRecordedOnlyWhenBetterAndRevealedOneByOne) {
     struct Row {
         int stored;
         float drive;  ///< seconds of the 10 s limit
@@ -150,9 +150,9 @@ void PrintTo(const UnlockCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class UnlockTest : public ResultsTest, public testing::WithParamInterface<UnlockCase> {};
+class RaceUnlockTest : public RaceResultsTest, public testing::WithParamInterface<UnlockCase> {};
 
-TEST_P(UnlockTest, AWinOnTheNewestLevelUnlocksTheNextOnce) {
+TEST_P(RaceUnlockTest, AWinOnTheNewestLevelUnlocksTheNextOnce) {
     const UnlockCase& c = GetParam();
     play(c.level, c.lastUnlocked);
     record().isRateUSDone = c.rateDone;
@@ -179,7 +179,7 @@ TEST_P(UnlockTest, AWinOnTheNewestLevelUnlocksTheNextOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, UnlockTest,
+    Table, RaceUnlockTest,
     testing::Values(UnlockCase{"NewestLevel3", 3, 3, true, false, 4, false, 4},
                     UnlockCase{"NewestLevel5AsksForARating", 5, 5, true, false, 6, true, 6},
                     UnlockCase{"NewestLevel5RatingDone", 5, 5, true, true, 6, false, 6},
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UnlockCase{"LossOnTheNewest", 3, 3, false, false, 3, false, 3}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(ResultsTest, TheLevelNextLevelPlaysIsTheOneItsResultsRecord) {
+TEST_F(RaceResultsTest, TheLevelNextLevelPlaysIsTheOneItsResultsRecord) {
     play(2, 5);
     record().StarsList = std::vector<int32_t>(15, 1);
     end(true);
@@ -202,7 +202,7 @@ TEST_F(ResultsTest, TheLevelNextLevelPlaysIsTheOneItsResultsRecord) {
     EXPECT_EQ(record().LastUnlockedLevel, 5);
 }
 
-TEST_F(ResultsTest, SkipIsOfferedAfterALossOnTheNewestLevelWithFiveHundredGold) {
+TEST_F(RaceResultsTest, SkipIsOfferedAfterALossOnTheNewestLevelWithFiveHundredGold) {
     struct Row {
         bool win;
         int gold, level, lastUnlocked;
@@ -222,7 +222,7 @@ TEST_F(ResultsTest, SkipIsOfferedAfterALossOnTheNewestLevelWithFiveHundredGold) 
     }
 }
 
-TEST_F(ResultsTest, SkippingCostsFiveHundredGoldAndPlaysTheNextLevel) {
+TEST_F(RaceResultsTest, SkippingCostsFiveHundredGoldAndPlaysTheNextLevel) {
     record().PlayerGold = 620;
     play(3, 3);
     end(false);
@@ -247,7 +247,7 @@ TEST_F(ResultsTest, SkippingCostsFiveHundredGoldAndPlaysTheNextLevel) {
     EXPECT_EQ(MConstants::CurrentLevelNumber, 4);
 }
 
-TEST_F(ResultsTest, RetryAndGarageLeaveTheScene) {
+TEST_F(RaceResultsTest, RetryAndGarageLeaveTheScene) {
     struct Row {
         const char* button;
         int environment;
@@ -275,7 +275,7 @@ TEST_F(ResultsTest, RetryAndGarageLeaveTheScene) {
     }
 }
 
-TEST_F(ResultsTest, RateUsAnswersAreKeptWithTheNextSave) {
+TEST_F(RaceResultsTest, RateUsAnswersAreKeptWithTheNextSave) {
     for (const char* answer : {"closeRateUs", "NeverShoRateUS", "RateUSURL"}) {
         SCOPED_TRACE(answer);
         record().isRateUSDone = false;

@@ -14,7 +14,7 @@ namespace {
 /// Where the fall zone of the test scene lies, off the levels' road.
 const Vec3 kFallZone{-150, 1, 0};
 
-class RunEndTest : public testing_support::RaceTest {
+class RaceRunEndTest : public testing_support::RaceTest {
   protected:
     void SetUp() override {
         RaceTest::SetUp();
@@ -55,9 +55,9 @@ void PrintTo(const EndCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RunEndTableTest : public RunEndTest, public testing::WithParamInterface<EndCase> {};
+class RaceRunEndTableTest : public RaceRunEndTest, public testing::WithParamInterface<EndCase> {};
 
-TEST_P(RunEndTableTest, EachEventEndsInAReviveOfferOrTheResults) {
+TEST_P(RaceRunEndTableTest, EachEventEndsInAReviveOfferOrTheResults) {
     const EndCase& c = GetParam();
     LevelOptions level{.time = 100};
     if (c.event == Event::TimeOut || c.event == Event::Survived) {
@@ -111,7 +111,7 @@ TEST_P(RunEndTableTest, EachEventEndsInAReviveOfferOrTheResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, RunEndTableTest,
+    Table, RaceRunEndTableTest,
     testing::Values(EndCase{"FinishNoAdvert", Event::Finish, false, false, true, false, 4},
                     EndCase{"FinishWithAdvert", Event::Finish, true, false, true, false, 4},
                     EndCase{"HitsNoAdvert", Event::Hits, false, false, false, false, 0},
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"SurvivedWithAdvert", Event::Survived, true, false, true, false, 0}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(RunEndTest, HitsAndHealthKitsMoveTheBarWithinZeroToFull) {
+TEST_F(RaceRunEndTest, HitsAndHealthKitsMoveTheBarWithinZeroToFull) {
     start({}, false);
     EXPECT_EQ(bar(), 1);
     for (int i = 0; i < 4; ++i) hud().doDamage();
@@ -138,7 +138,7 @@ TEST_F(RunEndTest, HitsAndHealthKitsMoveTheBarWithinZeroToFull) {
     EXPECT_EQ(bar(), 1);
 }
 
-TEST_F(RunEndTest, ACompletedRunFreezesTheVehicleAfterOneAndAHalfSeconds) {
+TEST_F(RaceRunEndTest, ACompletedRunFreezesTheVehicleAfterOneAndAHalfSeconds) {
     start({}, true);
     driveToFinish();
     auto* body = player()->getComponent<Rigidbody>();
@@ -151,7 +151,7 @@ TEST_F(RunEndTest, ACompletedRunFreezesTheVehicleAfterOneAndAHalfSeconds) {
     EXPECT_TRUE(over());
 }
 
-TEST_F(RunEndTest, AFallAfterTheFinishLeavesTheRunWon) {
+TEST_F(RaceRunEndTest, AFallAfterTheFinishLeavesTheRunWon) {
     start({}, true);
     driveToFinish();
     moveVehicleTo(kFallZone);  // rolled off the end of the track before the freeze
@@ -164,7 +164,7 @@ TEST_F(RunEndTest, AFallAfterTheFinishLeavesTheRunWon) {
 
 // ---- revive ----
 
-class ReviveTest : public RunEndTest {
+class RaceReviveTest : public RaceRunEndTest {
   protected:
     /// A timed level of `limit` seconds whose clock has run out, the revive offer open.
     static constexpr float kLimit = 5;
@@ -184,7 +184,7 @@ class ReviveTest : public RunEndTest {
     Vec3 stoppedAt;
 };
 
-TEST_F(ReviveTest, AWatchedVideoRevivesWithFullHealthAndAFreshClock) {
+TEST_F(RaceReviveTest, AWatchedVideoRevivesWithFullHealthAndAFreshClock) {
     timeOut();
     click("YesRevive");
     EXPECT_FALSE(offered());
@@ -220,7 +220,7 @@ TEST_F(ReviveTest, AWatchedVideoRevivesWithFullHealthAndAFreshClock) {
     EXPECT_TRUE(offered());
 }
 
-TEST_F(ReviveTest, AVideoClosedEarlyEndsTheRunWithoutRevive) {
+TEST_F(RaceReviveTest, AVideoClosedEarlyEndsTheRunWithoutRevive) {
     timeOut();
     HouseAdNetwork::setRewardedMode(engine::ads::RewardedMode::Close);
     click("YesRevive");
@@ -232,7 +232,7 @@ TEST_F(ReviveTest, AVideoClosedEarlyEndsTheRunWithoutRevive) {
     EXPECT_FLOAT_EQ(health(), 60) << "no revive";
 }
 
-TEST_F(ReviveTest, DecliningEndsTheRunAtOnce) {
+TEST_F(RaceReviveTest, DecliningEndsTheRunAtOnce) {
     timeOut();
     click("NoRevive");
     EXPECT_TRUE(over());
@@ -253,9 +253,9 @@ void PrintTo(const HoldCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class HoldTest : public RunEndTest, public testing::WithParamInterface<HoldCase> {};
+class RaceHoldTest : public RaceRunEndTest, public testing::WithParamInterface<HoldCase> {};
 
-TEST_P(HoldTest, ScreensHoldTimeAndSoundAndGiveBothBackOnLeaving) {
+TEST_P(RaceHoldTest, ScreensHoldTimeAndSoundAndGiveBothBackOnLeaving) {
     const HoldCase& c = GetParam();
     start({}, true);
     record().isSoundOn = c.soundOn;
@@ -281,7 +281,7 @@ TEST_P(HoldTest, ScreensHoldTimeAndSoundAndGiveBothBackOnLeaving) {
     EXPECT_FALSE(shown(c.paused ? "PauseMenu" : "reviveMenu"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HoldTest,
+INSTANTIATE_TEST_SUITE_P(Table, RaceHoldTest,
                          testing::Values(HoldCase{"ResumeSoundOn", "Resume", true, true},
                                          HoldCase{"ResumeSoundOff", "Resume", false, true},
                                          HoldCase{"NoReviveSoundOn", "NoRevive", true, false},
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HoldTest,
                                          HoldCase{"YesReviveSoundOff", "YesRevive", false, false}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(RunEndTest, PauseContinueOpensTheMenusOnTheGarage) {
+TEST_F(RaceRunEndTest, PauseContinueOpensTheMenusOnTheGarage) {
     start({}, false);
     click("PauseGame");
     click("PauseMenu/Panel/Continue");
@@ -301,7 +301,7 @@ TEST_F(RunEndTest, PauseContinueOpensTheMenusOnTheGarage) {
     EXPECT_EQ(SceneManager::activeScene().name(), "UIScene");
 }
 
-TEST_F(RunEndTest, PauseRetryReloadsTheEnvironmentsSceneOrStaysForAnUnknownOne) {
+TEST_F(RaceRunEndTest, PauseRetryReloadsTheEnvironmentsSceneOrStaysForAnUnknownOne) {
     for (int environment : {1, 4}) {
         SCOPED_TRACE("environment " + std::to_string(environment));
         start({}, false);

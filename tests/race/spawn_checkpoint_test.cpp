@@ -10,7 +10,7 @@ using testing_support::LevelOptions;
 
 namespace {
 
-class SpawnTest : public testing_support::RaceTest {
+class RaceSpawnTest : public testing_support::RaceTest {
   protected:
     static GameObject* marker(int level) {
         return LevelsManager::instance->Levels[static_cast<size_t>(level - 1)]->LastKnownPosition;
@@ -30,9 +30,9 @@ void PrintTo(const SpawnCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SpawnTableTest : public SpawnTest, public testing::WithParamInterface<SpawnCase> {};
+class RaceSpawnTableTest : public RaceSpawnTest, public testing::WithParamInterface<SpawnCase> {};
 
-TEST_P(SpawnTableTest, VehicleStartsOneUnitAboveTheMarkerWithItsHeadingOnly) {
+TEST_P(RaceSpawnTableTest, VehicleStartsOneUnitAboveTheMarkerWithItsHeadingOnly) {
     const SpawnCase& c = GetParam();
     makeRecord();
     record().CurrentSelectedVehicle = 3;
@@ -63,12 +63,12 @@ TEST_P(SpawnTableTest, VehicleStartsOneUnitAboveTheMarkerWithItsHeadingOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SpawnTableTest,
+    Table, RaceSpawnTableTest,
     testing::Values(SpawnCase{"Level2", MConstants::GAME_MODES::LEVEL, 2, 3, 2, 2},
                     SpawnCase{"Level25IsLevel20", MConstants::GAME_MODES::LEVEL, 25, 20, 20, 20}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(SpawnTest, FreeModeStartsOnAFreeModeMarkerWhileTheResetPointStaysTheLevelsMarker) {
+TEST_F(RaceSpawnTest, FreeModeStartsOnAFreeModeMarkerWhileTheResetPointStaysTheLevelsMarker) {
     makeRecord();
     MConstants::CurrentGameMode = MConstants::GAME_MODES::FREE;
     MConstants::CurrentLevelNumber = 1;
@@ -103,7 +103,7 @@ TEST_F(SpawnTest, FreeModeStartsOnAFreeModeMarkerWhileTheResetPointStaysTheLevel
     EXPECT_EQ(resetPoints, (std::set<GameObject*>{marker(1), marker(2), marker(3), marker(4)}));
 }
 
-TEST_F(SpawnTest, OpponentsAreReleasedOneByOneAndOffInEveryRunWithARecord) {
+TEST_F(RaceSpawnTest, OpponentsAreReleasedOneByOneAndOffInEveryRunWithARecord) {
     // A level scene on its own keeps its opponents; the intro's end releases them in turn.
     loadLevelScene({LevelOptions{.opponents = 3}});
     Level& level = *LevelsManager::instance->currentLevel();
@@ -129,17 +129,17 @@ TEST_F(SpawnTest, OpponentsAreReleasedOneByOneAndOffInEveryRunWithARecord) {
         EXPECT_FALSE(car->gameObject().activeSelf());
 }
 
-class CheckPointTest : public SpawnTest {
+class RaceCheckPointTest : public RaceSpawnTest {
   protected:
     void SetUp() override {
-        SpawnTest::SetUp();
+        RaceSpawnTest::SetUp();
         Audio::start(/*headless=*/true);
         makeRecord();
         loadLevelScene({LevelOptions{.checkpoints = 3}});
         cpc().pickAudioSource->clip = Audio::clip("pick");
     }
     void TearDown() override {
-        SpawnTest::TearDown();
+        RaceSpawnTest::TearDown();
         Audio::stop();
     }
     static bool armed(int n) { return CheckPoint::triggerOf(*checkpoint(n))->enabled(); }
@@ -154,7 +154,7 @@ class CheckPointTest : public SpawnTest {
     }
 };
 
-TEST_F(CheckPointTest, ChainArmsOneAfterAnotherAndMovesTheResetAndAimPointsForward) {
+TEST_F(RaceCheckPointTest, ChainArmsOneAfterAnotherAndMovesTheResetAndAimPointsForward) {
     EXPECT_TRUE(armed(1));
     EXPECT_FALSE(armed(2));
     EXPECT_FALSE(armed(3));
@@ -198,7 +198,7 @@ TEST_F(CheckPointTest, ChainArmsOneAfterAnotherAndMovesTheResetAndAimPointsForwa
     EXPECT_EQ(cpc().targetCheckPoint, targetOf(3)) << "nothing after the finish to aim for";
 }
 
-TEST_F(CheckPointTest, AResetPutsTheVehicleExactlyOnThePassedCheckpointsTarget) {
+TEST_F(RaceCheckPointTest, AResetPutsTheVehicleExactlyOnThePassedCheckpointsTarget) {
     touch(1);
     moveVehicleTo({7, 3, 20});
     auto* body = player()->getComponent<Rigidbody>();
