@@ -93,6 +93,11 @@ void HudMenuManager::FreezVehicle() {
 
 void HudMenuManager::Revive() {
     AdsManager::isRevive = false;
+    if (MConstants::isGameOver) {
+        // The run ended for good while the video played (a fall): its results stay.
+        log::info("Revive dropped: the run is already over");
+        return;
+    }
     currentHealth = MAX_HEALTH;
     refreshBar();
     if (Timer::Instance) Timer::Instance->resetTime();
