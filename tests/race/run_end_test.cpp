@@ -232,6 +232,22 @@ TEST_F(RaceReviveTest, AVideoClosedEarlyEndsTheRunWithoutRevive) {
     EXPECT_FLOAT_EQ(health(), 60) << "no revive";
 }
 
+TEST_F(RaceReviveTest, AFallWhileTheVideoPlaysEndsTheRunForGood) {
+    start({}, true);
+    for (int i = 0; i < 5; ++i) hud().doDamage();
+    ASSERT_TRUE(offered());
+    click("YesRevive");
+    frames(5);
+    moveVehicleTo(kFallZone);  // still rolling when the run goes on under the video
+    frames(3);
+    EXPECT_TRUE(over());
+    watchVideo();
+    EXPECT_TRUE(over());
+    EXPECT_TRUE(MConstants::isGameOver) << "the results are shown: no revive behind them";
+    EXPECT_FALSE(AdsManager::isRevive);
+    EXPECT_LE(health(), 0);
+}
+
 TEST_F(RaceReviveTest, DecliningEndsTheRunAtOnce) {
     timeOut();
     click("NoRevive");
