@@ -42,6 +42,8 @@ TEST_P(RaceSpawnTableTest, VehicleStartsOneUnitAboveTheMarkerWithItsHeadingOnly)
         std::vector<LevelOptions>(static_cast<size_t>(c.levels), LevelOptions{.checkpoints = 1}));
 
     EXPECT_EQ(MConstants::CurrentLevelNumber, c.expectedLevelNumber);
+    EXPECT_TRUE(LevelsManager::instance->currentLevel()->gameObject().activeSelf());
+    EXPECT_FALSE(shown("FreeModeLevel"));
     EXPECT_EQ(VehicleSpawner::instance->selectedCarIndex, 2);
     ASSERT_NE(player(), nullptr);
     EXPECT_EQ(VehicleSpawner::instance->playerTransform, &player()->transform());
@@ -91,6 +93,9 @@ TEST_F(RaceSpawnTest, FreeModeStartsOnAFreeModeMarkerWhileTheResetPointStaysTheL
         EXPECT_TRUE(marker(on)->activeSelf()) << "a free-mode marker is left where it is";
         EXPECT_EQ(LevelsManager::instance->currentLevel()->gameObject().activeSelf(), false)
             << "free mode shows no level of the list";
+        EXPECT_TRUE(shown("FreeModeLevel"));
+        for (AICar* car : findByName("FreeModeLevel")->getComponent<Level>()->smartCarList)
+            EXPECT_FALSE(car->gameObject().activeSelf()) << "opponents off";
     }
     EXPECT_EQ(startedOn.size(), 2u) << "both free-mode markers are drawn";
 

@@ -166,17 +166,7 @@ class RaceTest : public EngineTest {
                 level.storyCamera = &s.createObject("StoryCamera", &levelObj);
                 level.storyCamera->setActive(false);
             }
-            for (int a = 0; a < o.opponents; ++a) {
-                auto& car = s.createObject("AICar" + std::to_string(a + 1), &levelObj);
-                car.transform().setPosition(startOf(static_cast<int>(i)) +
-                                            Vec3(6, 0, float(a) * 8));
-                auto& collider = s.createObject("Body", &car);
-                collider.setTag("AICarCollider");
-                collider.addComponent<BoxCollider>().size = {2, 1, 4};
-                auto& ai = car.addComponent<AICar>();
-                ai.setEnabled(false);
-                level.smartCarList.push_back(&ai);
-            }
+            addOpponents(level, o.opponents, startOf(static_cast<int>(i)));
             CheckPoint* previous = nullptr;
             for (int c = 0; c < o.checkpoints; ++c) {
                 auto& cp = s.createObject("CP" + std::to_string(c + 1), &levelObj);
@@ -203,12 +193,34 @@ class RaceTest : public EngineTest {
             levelObj.setActive(false);
             lm.Levels.push_back(&level);
         }
+        // Free mode's own level: no checkpoints, two opponents.
+        auto& freeObj = s.createObject("FreeModeLevel");
+        addOpponents(freeObj.addComponent<Level>(), 2, {-60, 0, 0});
+        freeObj.setActive(false);
+        lm.freeModeLevel = &freeObj;
+
         auto& spawnerObj = s.createObject("VehicleSpawner");
         auto& spawner = spawnerObj.addComponent<VehicleSpawner>();
         for (int v = 0; v < 5; ++v) spawner.selectableVehicles.push_back(playerTemplate());
         spawner.freeModeLevels = freeModeLevels;
         screens = scenes::buildRaceScreens(s, &spawner);
         if (extras) extras(s);
+    }
+
+    /// `count` AI cars under the level's object, parked beside `at`.
+    static void addOpponents(Level& level, int count, engine::Vec3 at) {
+        using namespace engine;
+        Scene& s = level.gameObject().scene();
+        for (int a = 0; a < count; ++a) {
+            auto& car = s.createObject("AICar" + std::to_string(a + 1), &level.gameObject());
+            car.transform().setPosition(at + Vec3(6, 0, float(a) * 8));
+            auto& collider = s.createObject("Body", &car);
+            collider.setTag("AICarCollider");
+            collider.addComponent<BoxCollider>().size = {2, 1, 4};
+            auto& ai = car.addComponent<AICar>();
+            ai.setEnabled(false);
+            level.smartCarList.push_back(&ai);
+        }
     }
 
     /// Where level `index` (from 0) starts: the levels lie side by side, 40 m apart.
