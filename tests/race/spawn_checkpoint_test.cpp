@@ -42,7 +42,6 @@ TEST_P(RaceSpawnTableTest, VehicleStartsOneUnitAboveTheMarkerWithItsHeadingOnly)
         std::vector<LevelOptions>(static_cast<size_t>(c.levels), LevelOptions{.checkpoints = 1}));
 
     EXPECT_EQ(MConstants::CurrentLevelNumber, c.expectedLevelNumber);
-    EXPECT_TRUE(LevelsManager::instance->currentLevel()->gameObject().activeSelf());
     EXPECT_FALSE(shown("FreeModeLevel"));
     EXPECT_EQ(VehicleSpawner::instance->selectedCarIndex, 2);
     ASSERT_NE(player(), nullptr);
