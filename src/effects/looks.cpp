@@ -64,14 +64,37 @@ const engine::Mesh& carBodyMesh(Color body) {
     return it->second;
 }
 
+// A rider crouched over the tank, hands on the bars and feet on the pegs, in the bike's frame.
+void addRider(engine::MeshData& m, Color helmet) {
+    using engine::Mat4;
+    using engine::Quat;
+    namespace g = engine::geometry;
+    const Color suit = Color::hex(0x2b2f36), boots = Color::hex(0x15171a);
+    auto part = [&m](Vec3 size, Color c, Vec3 at, float pitch) {
+        m.append(g::box(size, c),
+                 Mat4::trs(at, Quat::angleAxis(pitch, Vec3::right()), Vec3::one()));
+    };
+    part({0.34f, 0.55f, 0.22f}, suit, {0, 1.08f, -0.09f}, 35);   // torso, leaning forward
+    part({0.38f, 0.12f, 0.2f}, helmet, {0, 1.26f, 0.02f}, 35);   // shoulders in the bike's colour
+    part({0.24f, 0.24f, 0.26f}, helmet, {0, 1.43f, 0.14f}, 10);  // helmet
+    part({0.2f, 0.07f, 0.02f}, Color::hex(0x1e2d3a), {0, 1.44f, 0.275f}, 10);  // visor
+    for (float side : {-1.0f, 1.0f}) {
+        part({0.08f, 0.08f, 0.5f}, suit, {side * 0.22f, 1.13f, 0.26f}, 33);    // arm to the bars
+        part({0.12f, 0.12f, 0.42f}, suit, {side * 0.17f, 0.86f, -0.06f}, -8);  // thigh
+        part({0.11f, 0.4f, 0.11f}, suit, {side * 0.19f, 0.64f, 0.08f}, -20);   // shin
+        part({0.1f, 0.08f, 0.2f}, boots, {side * 0.19f, 0.46f, 0.1f}, 0);      // boot on the peg
+    }
+}
+
 const engine::Mesh& bikeBodyMesh(Color body) {
     static std::map<ColorKey, engine::Mesh> cache;
     auto [it, fresh] = cache.try_emplace({body.r, body.g, body.b});
     if (fresh) {
         engine::geometry::VehicleStyle style;
         style.body = body;
-        it->second =
-            engine::Mesh::create(engine::geometry::motorbikeBody(style).body, "motorbike body");
+        engine::MeshData m = engine::geometry::motorbikeBody(style).body;
+        addRider(m, body);
+        it->second = engine::Mesh::create(std::move(m), "motorbike and rider");
     }
     return it->second;
 }

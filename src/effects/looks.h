@@ -24,7 +24,7 @@ struct CarLook {
 /// LightsController, tyre marks on every wheel, wheel smoke enabled once at start; police cars
 /// also get the light bar and PoliceLights on the "Siren" source.
 engine::VehicleVisuals carVisuals(CarLook look);
-/// The same for a motorbike: body, two wheels, one brake light, tyre marks and smoke.
+/// The same for a motorbike and its rider: two wheels, one brake light, tyre marks and smoke.
 engine::VehicleVisuals bikeVisuals(engine::Color body);
 
 struct WorldOptions {
