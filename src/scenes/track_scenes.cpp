@@ -36,6 +36,7 @@
 #include "race/HudMenuManager.h"
 #include "race/Level.h"
 #include "race/LevelsManager.h"
+#include "race/ReviveMenuManager.h"
 #include "race/TrackTriggers.h"
 #include "race/VehicleSpawner.h"
 #include "scenes/race_screens.h"
@@ -566,23 +567,40 @@ ui::Label& hudLabel(GameObject& canvas, const std::string& name, float y) {
     return l;
 }
 
-/// The track scenes have no next level and are replayed by reloading themselves, not the level
-/// scene.
-void wireResultsForTrack(const RaceScreens& screens) {
+/// The first button named `name` in the tree under `root`.
+ui::Button* findButton(GameObject& root, const std::string& name) {
+    ui::Button* found = nullptr;
+    root.forEachInTree([&](GameObject& o) {
+        if (!found && o.name() == name) found = o.getComponent<ui::Button>();
+    });
+    return found;
+}
+
+/// Replays the scene that is running, as the results and pause screens' Retry do for a level.
+void replayThisScene() {
+    restoreTimeAndSound();
+    if (HudMenuManager::instance && HudMenuManager::instance->loading)
+        HudMenuManager::instance->loading->setActive(true);
+    SceneManager::loadScene(SceneManager::activeScene().buildIndex());
+    ads::MediationService::get().showInterstitial();
+}
+
+/// A track scene has no next level, and Retry replays the track itself: the screens' own
+/// Retry loads the level scene of the current environment.
+void wireScreensForTrack(const RaceScreens& screens) {
     if (!screens.canvas) return;
-    Transform* results = screens.canvas->transform().find("gameOverMenu");
-    if (!results) return;
-    if (Transform* next = results->find("Panel/WinUI/NextLevel"))
-        next->gameObject().setActive(false);
-    if (Transform* retry = results->find("Panel/Retry"))
-        if (auto* b = retry->gameObject().getComponent<ui::Button>()) {
-            b->onClick.clear();
-            b->addListener([] {
-                if (HudMenuManager::instance && HudMenuManager::instance->loading)
-                    HudMenuManager::instance->loading->setActive(true);
-                SceneManager::loadScene(SceneManager::activeScene().buildIndex());
-                ads::MediationService::get().showInterstitial();
-            });
+    if (Transform* results = screens.canvas->transform().find("gameOverMenu")) {
+        if (Transform* next = results->find("Panel/WinUI/NextLevel"))
+            next->gameObject().setActive(false);
+        if (ui::Button* retry = findButton(results->gameObject(), "Retry")) {
+            retry->onClick.clear();
+            retry->addListener(replayThisScene);
+        }
+    }
+    if (screens.pauseMenu)
+        if (ui::Button* retry = findButton(*screens.pauseMenu, "Retry")) {
+            retry->onClick.clear();
+            retry->addListener(replayThisScene);
         }
 }
 
@@ -706,7 +724,7 @@ void buildRaceTrack01(Scene& scene) {
     }
 
     RaceScreens screens = buildRaceScreens(scene, &spawner);
-    wireResultsForTrack(screens);
+    wireScreensForTrack(screens);
     auto& standings = scene.createObject("RaceStandings").addComponent<RaceStandings>();
     standings.path = path;
     standings.finishAt = finishAt;
@@ -771,7 +789,7 @@ void buildRaceTrack02(Scene& scene) {
     scene.createObject("BikeRun").addComponent<BikeRun>().switcher = &switcher;
 
     RaceScreens screens = buildRaceScreens(scene, &spawner);
-    wireResultsForTrack(screens);
+    wireScreensForTrack(screens);
     auto& standings = scene.createObject("RaceStandings").addComponent<RaceStandings>();
     standings.path = path;
     standings.finishAt = finishAt;

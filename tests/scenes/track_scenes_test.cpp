@@ -166,6 +166,34 @@ TEST_F(TrackScenes, ResetAfterTheLineNeverCountsALapAgain) {
     EXPECT_FALSE(shown("Fireball"));
 }
 
+TEST_F(TrackScenes, RetryReplaysTheTrackFromTheResultsAndThePauseScreen) {
+    for (const char* screen : {"gameOverMenu", "PauseMenu"}) {
+        SCOPED_TRACE(screen);
+        load("Race_Track_01");
+        if (std::string(screen) == "gameOverMenu") {
+            for (int crossing = 0; crossing < 3; ++crossing) crossValidly();
+            ASSERT_TRUE(shown("gameOverMenu"));
+            EXPECT_FALSE(shown("NextLevel")) << "a stand-alone track has no next level";
+        } else {
+            VehicleSpawner::instance->PauseGame();
+            ASSERT_TRUE(shown("PauseMenu"));
+        }
+        ui::Button* retry = nullptr;
+        findByName(screen, true)->forEachInTree([&](GameObject& o) {
+            if (o.name() == "Retry") retry = o.getComponent<ui::Button>();
+        });
+        ASSERT_NE(retry, nullptr);
+        ObjectId before = player().id();
+        EXPECT_TRUE(retry->click());
+        frames(3);
+        EXPECT_EQ(SceneManager::activeScene().name(), "Race_Track_01");
+        EXPECT_NE(player().id(), before) << "a fresh scene with a fresh car";
+        EXPECT_EQ(levels().PlayerLaps, 0);
+        EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+        Runtime::resetForTest();
+    }
+}
+
 TEST_F(TrackScenes, ArrowKeysDriveTheCarOnTheCircuit) {
     load("Race_Track_01");
     run(1);  // settle on the springs
