@@ -1,6 +1,7 @@
 // "UIScene": the menu scene with the progress-record owner, the ad facade and the AdMob adapter,
 // the navigator, its four full-screen menus and its eleven pop-ups.
 #include "scenes/scenes.h"
+#include "scenes/menu_screens.h"
 #include "scenes/ui_kit.h"
 
 #include "ads/AdmobAds.h"
@@ -160,6 +161,7 @@ void buildUiScene(Scene& scene) {
         root->setActive(false);
         subMenus.push_back(root);
     }
+    buildModeScreens(scene, nav);
 
     for (const char* name : {"VEHICLE_MENU", "MODE_SELCT_MENU", "ENVIORNMENT_SELECTION"})
         scene.findByName(name, true)->setActive(false);
