@@ -94,7 +94,8 @@ TEST_F(RaceLapTest, TheThirdCheckedCrossingInFirstPlaceWinsTheRace) {
     EXPECT_TRUE(guard().isValidFinishLineCrossing);
     EXPECT_FALSE(shown("Hurdle")) << "the checker removes the barrier";
     at(kGuardOnly);
-    EXPECT_TRUE(shown("Sparks") == false && shown("Sign")) << "a checked crossing is safe";
+    EXPECT_FALSE(shown("Sparks")) << "a checked crossing is safe";
+    EXPECT_TRUE(shown("Sign"));
     at(kOnTheLine);
     EXPECT_EQ(lm().PlayerLaps, 1);
     EXPECT_FALSE(guard().isValidFinishLineCrossing);
