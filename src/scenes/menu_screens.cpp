@@ -20,6 +20,8 @@ namespace {
 
 /// The number of level buttons; the default data's TotalLevels is the same.
 constexpr int kLevelButtons = 15;
+/// The card drawn over a locked track set or level.
+constexpr Color kLockedCard = Color::hex(0x22304a);
 
 struct ModeCard {
     const char* name;
@@ -62,11 +64,9 @@ GameObject& panelOf(GameObject& popupRoot) {
 void buildModeMenu(GameObject& menu) {
     auto& modes = menu.addComponent<ModeSelectionMenu>();
     const ModeCard cards[] = {
-        {"SelectMode1", "Free drive", "No clock, no goal: roam the sky roads", "car",
-         theme::secondary},
-        {"SelectMode2", "Levels", "15 missions: checkpoints, clock and stars", "flag",
-         theme::primary},
-        {"SelectMode3", "Jump in", "Straight onto the track, no more menus", "play", theme::quiet},
+        {"SelectMode1", "Free drive", "Roam the sky roads", "car", theme::secondary},
+        {"SelectMode2", "Levels", "15 missions, 3 stars each", "flag", theme::primary},
+        {"SelectMode3", "Jump in", "Straight onto the track", "play", theme::quiet},
     };
     for (int i = 0; i < 3; ++i) {
         const ModeCard& c = cards[i];
@@ -114,17 +114,19 @@ void buildEnvironments(GameObject& menu, EnviornmentSelectionMenu& envs) {
 
         auto& lock = o.addComponent<EnvironmentLockController>();
         lock.EnvironmentId = id;
-        ui::Image& overlay =
-            kit::image(o, "lockOverLay", Layout::fill(), Color(0.03f, 0.06f, 0.1f, 0.78f), 14);
+        // The overlay hides the card beneath it and says what the set costs.
+        ui::Image& overlay = kit::image(o, "lockOverLay", Layout::fill(), kLockedCard, 14);
         overlay.blocksInput = false;  // a locked set is still chosen, to offer its unlock
         GameObject& shade = overlay.gameObject();
-        kit::picture(shade, "Lock", Layout::at({0.5f, 0.5f}, {44, 44}, {-80, 0}), "lock",
-                     theme::text);
-        kit::picture(shade, "Coin", Layout::at({0.5f, 0.5f}, {30, 30}, {-24, 0}), "coin",
+        kit::label(shade, "Title", Layout::at({0.5f, 0}, {330, 44}, {0, 34}), sets[i].title, 32,
+                   theme::muted)
+            .bold = true;
+        kit::picture(shade, "Lock", Layout::at({0.5f, 0}, {32, 32}, {-70, 76}), "lock",
+                     theme::muted);
+        kit::picture(shade, "Coin", Layout::at({0.5f, 0}, {28, 28}, {-30, 76}), "coin",
                      theme::gold);
-        lock.priceText =
-            &kit::label(shade, "priceText", Layout::at({0.5f, 0.5f}, {140, 44}, {60, 0}), "0", 34,
-                        theme::gold, ui::Align::Left);
+        lock.priceText = &kit::label(shade, "priceText", Layout::at({0.5f, 0}, {140, 40}, {60, 76}),
+                                     "0", 30, theme::gold, ui::Align::Left);
         lock.lockOverLay = &shade;
     }
 }
@@ -152,20 +154,26 @@ LevelUIController& levelButton(GameObject& list, LevelSelectionMenuManager& leve
             Layout::at({0.5f, 1}, {28, 28}, {(i - 1) * 34.0f, -22}), "star_empty", theme::gold));
     level.starsSpriteList = {{"star", theme::gold}, {"star_empty", theme::text}};
 
-    ui::Image& lock =
-        kit::image(o, "lockImage", Layout::fill(), Color(0.03f, 0.06f, 0.1f, 0.82f), 14);
+    // Locked: a dark card of its own over the button, with the number and a padlock, or, for
+    // the next level while a video can be had, the offer to unlock it.
+    ui::Image& lock = kit::image(o, "lockImage", Layout::fill(), kLockedCard, 14);
     lock.blocksInput = false;
-    kit::picture(lock.gameObject(), "Lock", Layout::at({0.5f, 0.5f}, {44, 44}, {0, 4}), "lock",
+    kit::label(lock.gameObject(), "Number", Layout::at({0.5f, 0}, {120, 50}, {0, 34}),
+               std::to_string(n), 36, theme::muted)
+        .bold = true;
+    kit::picture(lock.gameObject(), "Lock", Layout::at({0.5f, 1}, {28, 28}, {0, -24}), "lock",
                  theme::muted);
     level.lockImage = &lock.gameObject();
 
-    ui::Image& offer =
-        kit::image(o, "freeLockedImage", Layout::fill(), Color(0.03f, 0.06f, 0.1f, 0.7f), 14);
+    ui::Image& offer = kit::image(o, "freeLockedImage", Layout::fill(), kLockedCard, 14);
     offer.blocksInput = false;
-    kit::picture(offer.gameObject(), "Play", Layout::at({0.5f, 0.5f}, {36, 36}, {-46, 0}), "play",
+    kit::label(offer.gameObject(), "Number", Layout::at({0.5f, 0}, {120, 50}, {0, 34}),
+               std::to_string(n), 36, theme::gold)
+        .bold = true;
+    kit::picture(offer.gameObject(), "Play", Layout::at({0.5f, 1}, {22, 22}, {-72, -24}), "play",
                  theme::gold);
-    kit::label(offer.gameObject(), "Free", Layout::at({0.5f, 0.5f}, {110, 60}, {22, 0}),
-               "Watch\nto unlock", 20, theme::gold);
+    kit::label(offer.gameObject(), "Free", Layout::at({0.5f, 1}, {150, 30}, {10, -24}),
+               "Watch to unlock", 19, theme::gold);
     level.freeLockedImage = &offer.gameObject();
     return level;
 }
@@ -203,8 +211,10 @@ void buildPopups(Scene& scene, MainMenuManager& nav, ChoiceScreens screens) {
     GameObject& levelPanel = panelOf(levelRoot);
     kit::picture(levelPanel, "Icon", Layout::at({0.5f, 0}, {72, 72}, {0, 140}), "play",
                  theme::gold);
-    kit::label(levelPanel, "Offer", Layout::at({0.5f, 0}, {560, 90}, {0, 232}),
-               "Watch a short video and the next\nlevel opens right away.", 28);
+    kit::label(levelPanel, "Offer", Layout::at({0.5f, 0}, {580, 40}, {0, 220}),
+               "Watch a short video", 28);
+    kit::label(levelPanel, "Offer2", Layout::at({0.5f, 0}, {580, 40}, {0, 256}),
+               "and the next level opens at once.", 28);
     ui::Button& watch = kit::button(
         levelPanel, "UnlockLevelButtonClik", Layout::at({0.5f, 1}, {300, 76}, {0, -64}),
         "Watch video", [levels] { levels->UnlockLevelButtonClik(); }, theme::primary, 32);
@@ -224,6 +234,11 @@ void buildPopups(Scene& scene, MainMenuManager& nav, ChoiceScreens screens) {
     kit::button(
         envPanel, "UnlockEnviornment", Layout::at({0.5f, 1}, {300, 76}, {0, -64}), "Unlock",
         [envs] { envs->UnlockEnviornment(); }, theme::primary, 32);
+
+    // The figures of the shortfall are the pop-up's own; this says what to do about it.
+    kit::label(panelOf(find(scene, "OUT_OF_CASH")), "Hint",
+               Layout::at({0.5f, 1}, {560, 40}, {0, -60}), "Win races to earn more.", 26,
+               theme::muted);
 
     GameObject& loadingPanel = panelOf(find(scene, "LOADING"));
     kit::picture(loadingPanel, "Icon", Layout::at({0.5f, 0.5f}, {90, 90}, {0, 10}), "car",
