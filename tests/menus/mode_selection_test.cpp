@@ -4,6 +4,7 @@
 #include "ads/RewardRoutes.h"
 #include "menus/EnviornmentSelectionMenu.h"
 #include "menus/LevelSelectionMenuManager.h"
+#include "menus/MenuManager.h"
 #include "menus/OutOfCashMenu.h"
 #include "platform/core/storage.h"
 #include "state/save_file.h"
@@ -132,6 +133,15 @@ TEST_F(ModeSelectionTest, BackKeyWalksBackFromTheTrackSetsAndTheTrackButtonsLoad
         click(button);
         EXPECT_EQ(sceneName(), scene);
     }
+
+    // On its own, with no navigator about, the chooser's back key quits.
+    reopenMenus();
+    toModeMenu();
+    nav().setEnabled(false);
+    ScriptRunner::findObject("TrackDays")->getComponent<MenuManager>()->setEnabled(true);
+    frames(1);  // it starts
+    press(Key::Escape);
+    EXPECT_TRUE(Application::isQuitting());
 }
 
 // ---- level list ----
