@@ -11,7 +11,6 @@
 #include "effects/looks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
-#include "platform/input/input.h"
 #include "platform/core/scene.h"
 #include "platform/physics/components.h"
 #include "platform/render/components.h"
@@ -27,7 +26,6 @@
 #include "race/Level.h"
 #include "race/LevelsManager.h"
 #include "race/ReadyToGO.h"
-#include "race/ReviveMenuManager.h"
 #include "race/TrackTriggers.h"
 #include "race/VehicleSpawner.h"
 #include "race/level_data.h"
@@ -452,7 +450,6 @@ protected:
             PlayerDataController::Instance->playerData.currentSelectLevel = MConstants::CurrentLevelNumber;
     }
     void onUpdate() override {
-        keys();
         if (done_) return;
         VehicleSpawner* spawner = VehicleSpawner::instance;
         if (!spawner || !spawner->playerTransform) return;
@@ -466,22 +463,6 @@ protected:
     }
 
 private:
-    /// The keyboard's way to the HUD's buttons: Escape pauses and resumes, R puts the car back
-    /// on the last reset point (not in photo mode, where R restores the time scale).
-    void keys() {
-        VehicleSpawner* spawner = VehicleSpawner::instance;
-        if (!spawner || !MConstants::isGameStarted || MConstants::isGameOver) return;
-        if (Input::getKeyDown(Key::Escape) && spawner->PauseMenu) {
-            if (spawner->PauseMenu->activeSelf()) {
-                if (auto* pause = spawner->PauseMenu->getComponent<PauseMenuManager>()) pause->Resume();
-            } else if (Time::timeScale() > 0.01f) {
-                spawner->PauseGame();
-            }
-        } else if (Input::getKeyDown(Key::R) && !effects::photoMode()) {
-            spawner->ResetCar();
-        }
-    }
-
     bool done_ = false;
 };
 

@@ -1,6 +1,8 @@
 #include "scenes/race_screens.h"
 
+#include "effects/looks.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
 #include "platform/vehicles/mobile_controls.h"
 #include "race/GameOverMenuManager.h"
 #include "race/HudMenuManager.h"
@@ -55,6 +57,27 @@ protected:
             MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE)
             level = levels->freeModeLevel->getComponent<Level>();
         if (text && level) text->text = level->briefing;
+    }
+};
+
+/// The keyboard's way to the HUD's buttons: Escape pauses and resumes, R puts the car back on
+/// the last reset point (not in photo mode, where R restores the time scale).
+class RaceKeys : public Component {
+public:
+    VehicleSpawner* spawner = nullptr;
+
+protected:
+    void onUpdate() override {
+        if (!spawner || !MConstants::isGameStarted || MConstants::isGameOver) return;
+        if (Input::getKeyDown(Key::Escape) && spawner->PauseMenu) {
+            if (spawner->PauseMenu->activeSelf()) {
+                if (auto* pause = spawner->PauseMenu->getComponent<PauseMenuManager>()) pause->Resume();
+            } else if (Time::timeScale() > 0.01f) {
+                spawner->PauseGame();
+            }
+        } else if (Input::getKeyDown(Key::R) && !effects::photoMode()) {
+            spawner->ResetCar();
+        }
     }
 };
 
@@ -174,7 +197,10 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
                 [&pauseMgr] { pauseMgr.Continue(); }, theme::quiet, 32);
     pauseRoot->setActive(false);
     out.pauseMenu = pauseRoot;
-    if (spawner) spawner->PauseMenu = pauseRoot;
+    if (spawner) {
+        spawner->PauseMenu = pauseRoot;
+        canvas.addComponent<RaceKeys>().spawner = spawner;
+    }
 
     // ---- results ----
     GameObject& results = kit::image(canvas, "gameOverMenu", Layout::fill(), theme::dim).gameObject();
