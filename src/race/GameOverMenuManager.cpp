@@ -1,5 +1,7 @@
 #include "race/GameOverMenuManager.h"
 
+#include "race/LevelsManager.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -10,6 +12,7 @@
 #include "platform/core/scene.h"
 #include "menus/MainMenuManager.h"
 #include "race/HudMenuManager.h"
+#include "race/LevelsManager.h"
 #include "race/Timer.h"
 #include "rewards/InformationController.h"
 #include "state/MConstants.h"
@@ -105,7 +108,10 @@ void GameOverMenuManager::Retry() {
 }
 
 void GameOverMenuManager::NextLevel() {
-    if (PlayerDataController::Instance &&
+    // Past the last level of the scene there is nothing to play: the last one is played again.
+    bool hasNext = !LevelsManager::instance ||
+                   MConstants::CurrentLevelNumber < static_cast<int>(LevelsManager::instance->Levels.size());
+    if (PlayerDataController::Instance && hasNext &&
         MConstants::CurrentLevelNumber < PlayerDataController::Instance->playerData.LastUnlockedLevel) {
         ++MConstants::CurrentLevelNumber;
         // The level played next is the selected one, as the level list makes it: its results

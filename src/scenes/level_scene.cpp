@@ -568,7 +568,11 @@ void buildLevelScene(Scene& scene) {
             }
 
     RaceScreens screens = buildRaceScreens(scene, &spawner);
-    (void)screens;
+    // The last level has no next one.
+    if (MConstants::CurrentGameMode == MConstants::GAME_MODES::LEVEL &&
+        MConstants::CurrentLevelNumber >= kNumberedLevels && screens.canvas)
+        if (Transform* next = screens.canvas->transform().find("gameOverMenu/Panel/WinUI/NextLevel"))
+            next->gameObject().setActive(false);
     effects::dressWorld(scene, &camera);
 
     // The run's glue, and the autopilot when asked for.

@@ -77,6 +77,8 @@ TEST_P(AutopilotLevels, WinsTheLevelAndTheResultsAreSaved) {
                                 << (HudMenuManager::instance ? HudMenuManager::instance->currentHealth
                                                              : -1);
     EXPECT_TRUE(MConstants::isPlayerWin);
+    // The way on: a next level, except after the last one.
+    EXPECT_EQ(shown("NextLevel"), n < 15);
     EXPECT_EQ(record.LastUnlockedLevel, n + 1);
     EXPECT_GE(record.starsOf(n), 1);
     EXPECT_GE(record.PlayerGold - before.PlayerGold, 100);
