@@ -186,8 +186,67 @@ bool nearTrack(const CircuitPath& path, Vec3 p, float margin) {
     return false;
 }
 
-/// Ground, buildings and trees around a circuit. Scenery is merged into a few meshes per 160 m
-/// cell: few draw calls, and cells behind the camera are culled whole.
+/// A quad facing along `normal`, whichever way its corners go round.
+void addQuad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 normal, Color colour) {
+    if (dot(cross(b - a, c - a), normal) < 0) std::swap(b, d);
+    uint32_t ia = m.addVertex(a, normal, colour), ib = m.addVertex(b, normal, colour);
+    uint32_t ic = m.addVertex(c, normal, colour), id = m.addVertex(d, normal, colour);
+    m.addTriangle(ia, ib, ic);
+    m.addTriangle(ia, ic, id);
+}
+
+/// A tower standing on its origin: walls in bands (a floor of wall, then a strip of windows)
+/// and a flat roof. Bands share no faces, so nothing inside is ever drawn.
+MeshData tower(float w, float d, float h, Color wall, Color windows) {
+    MeshData m;
+    const float x = w * 0.5f, z = d * 0.5f;
+    for (float y = 0, band = 0; y < h; ++band) {
+        bool glass = static_cast<int>(band) % 2 == 1;
+        float top = std::min(h, y + (glass ? 1.3f : (y == 0 ? 4.4f : 3.2f)));
+        Color c = glass ? windows : wall;
+        addQuad(m, {-x, y, z}, {x, y, z}, {x, top, z}, {-x, top, z}, {0, 0, 1}, c);
+        addQuad(m, {x, y, -z}, {-x, y, -z}, {-x, top, -z}, {x, top, -z}, {0, 0, -1}, c);
+        addQuad(m, {x, y, z}, {x, y, -z}, {x, top, -z}, {x, top, z}, {1, 0, 0}, c);
+        addQuad(m, {-x, y, -z}, {-x, y, z}, {-x, top, z}, {-x, top, -z}, {-1, 0, 0}, c);
+        y = top;
+    }
+    addQuad(m, {-x, h, -z}, {x, h, -z}, {x, h, z}, {-x, h, z}, {0, 1, 0}, wall);
+    return m;
+}
+
+/// Meshes merged per square cell of a grid centred on the origin: few draw calls, and a cell
+/// out of view (or, on a layer with a cull distance, too far) is skipped whole.
+class CellGrid {
+  public:
+    CellGrid(float cell, int count) : cell_(cell), count_(count), meshes_(size_t(count * count)) {}
+    MeshData& at(Vec3 p) {
+        auto index = [&](float v) {
+            return std::clamp(static_cast<int>(std::floor(v / cell_ + count_ * 0.5f)), 0,
+                              count_ - 1);
+        };
+        return meshes_[static_cast<size_t>(index(p.z) * count_ + index(p.x))];
+    }
+    void build(Scene& scene, GameObject& parent, const std::string& name, const Material& material,
+               int layer) {
+        for (size_t i = 0; i < meshes_.size(); ++i) {
+            if (meshes_[i].triangleCount() == 0) continue;
+            GameObject& o = scene.createObject(name + std::to_string(i + 1), &parent);
+            o.setLayer(layer);
+            auto& r = o.addComponent<MeshRenderer>();
+            r.mesh = Mesh::create(std::move(meshes_[i]), o.name());
+            r.material = material;
+        }
+    }
+
+  private:
+    float cell_;
+    int count_;
+    std::vector<MeshData> meshes_;
+};
+
+/// Ground, buildings and trees around a circuit. Buildings are merged per 160 m cell and drawn
+/// out to the fog; trees per 40 m cell on the camera's 120 m layer (14), since beyond that they
+/// are a few fogged pixels each.
 void buildScenery(Scene& scene, const CircuitPath& path, uint32_t seed, Color grass) {
     GameObject& root = scene.createObject("Scenery");
     Material white = Material::color(Color::white(), "scenery");
@@ -199,55 +258,36 @@ void buildScenery(Scene& scene, const CircuitPath& path, uint32_t seed, Color gr
     gr.material = white;
     ground.addComponent<BoxCollider>().size = {3000, 2, 3000};
 
-    const float cell = 160;
-    const int cells = 5;  // 5 x 5 cells around the origin
-    std::vector<MeshData> meshes(static_cast<size_t>(cells * cells));
-    auto cellOf = [&](Vec3 p) {
-        int cx = std::clamp(static_cast<int>(std::floor(p.x / cell + cells * 0.5f)), 0, cells - 1);
-        int cz = std::clamp(static_cast<int>(std::floor(p.z / cell + cells * 0.5f)), 0, cells - 1);
-        return static_cast<size_t>(cz * cells + cx);
-    };
+    CellGrid buildings(160, 5), trees(40, 20);
     Scatter rnd(seed);
     const Color facades[] = {Color::hex(0xc9c1b3), Color::hex(0x8e99a6), Color::hex(0xa8795a),
                              Color::hex(0x6c7f94), Color::hex(0xd8d2c4), Color::hex(0x55606e)};
-    const float half = cell * cells * 0.5f - 10;
-    for (int i = 0; i < 90; ++i) {
+    const float half = 390;
+    for (int i = 0; i < 60; ++i) {
         Vec3 p{rnd.range(-half, half), 0, rnd.range(-half, half)};
         if (nearTrack(path, p, 40)) continue;
-        float w = rnd.range(10, 24), d = rnd.range(10, 24), h = rnd.range(8, 55);
+        float w = rnd.range(10, 24), d = rnd.range(10, 24), h = rnd.range(12, 60);
         Color c = facades[static_cast<size_t>(rnd.next() * 5.99f)];
         Quat yaw = Quat::angleAxis(rnd.range(0, 90), Vec3::up());
-        MeshData& m = meshes[cellOf(p)];
-        // Floors stacked as wall and window slabs that meet without overlapping (every pixel
-        // drawn once), and a darker roof block.
-        float y = 0;
-        for (bool window = false; y < h; window = !window) {
-            float slab = std::min(window ? 1.3f : (y == 0 ? 4.4f : 3.2f), h - y);
-            m.append(geo::box({w, slab, d}, window ? Color::hex(0x2b3b4e) : c),
-                     Mat4::trs(p + Vec3{0, y + slab * 0.5f, 0}, yaw, Vec3::one()));
-            y += slab;
-        }
+        MeshData& m = buildings.at(p);
+        m.append(tower(w, d, h, c, Color::hex(0x2b3b4e)), Mat4::trs(p, yaw, Vec3::one()));
         m.append(geo::box({w * 0.5f, 2.5f, d * 0.5f}, Color::hex(0x3d4148)),
-                 Mat4::trs(p + Vec3{0, y + 1.25f, 0}, yaw, Vec3::one()));
+                 Mat4::trs(p + Vec3{0, h + 1.25f, 0}, yaw, Vec3::one()));
     }
-    MeshData trunk = geo::cylinder(0.35f, 3.5f, 6, Color::hex(0x6b4a2e));
+    MeshData trunk = geo::box({0.6f, 3.5f, 0.6f}, Color::hex(0x6b4a2e));
     MeshData crown = geo::box({3.4f, 3.8f, 3.4f}, Color::hex(0x3f7a34));
-    for (int i = 0; i < 260; ++i) {
+    // Trees where they are seen: in the infield and in a belt round the circuit.
+    for (int i = 0; i < 600; ++i) {
         Vec3 p{rnd.range(-half, half), 0, rnd.range(-half, half)};
-        if (nearTrack(path, p, 12)) continue;
+        if (nearTrack(path, p, 12) || !nearTrack(path, p, 110)) continue;
         float s = rnd.range(0.8f, 1.5f);
         Quat yaw = Quat::angleAxis(rnd.range(0, 90), Vec3::up());
-        MeshData& m = meshes[cellOf(p)];
+        MeshData& m = trees.at(p);
         m.append(trunk, Mat4::trs(p + Vec3{0, 1.75f * s, 0}, yaw, Vec3::one() * s));
         m.append(crown, Mat4::trs(p + Vec3{0, 5.0f * s, 0}, yaw, Vec3::one() * s));
     }
-    for (size_t i = 0; i < meshes.size(); ++i) {
-        if (meshes[i].triangleCount() == 0) continue;
-        GameObject& o = scene.createObject("Block" + std::to_string(i + 1), &root);
-        auto& r = o.addComponent<MeshRenderer>();
-        r.mesh = Mesh::create(std::move(meshes[i]), o.name());
-        r.material = white;
-    }
+    buildings.build(scene, root, "Buildings", white, 0);
+    trees.build(scene, root, "Trees", white, 14);
 }
 
 GameObject& meshObject(Scene& scene, const std::string& name, GameObject* parent, MeshData mesh,
@@ -567,6 +607,17 @@ ui::Label& hudLabel(GameObject& canvas, const std::string& name, float y) {
     return l;
 }
 
+/// Sky, sun, fog and weather, and the one skid-mark renderer. Every wheel lays a section each
+/// physics step and the strips are drawn whole every frame, so the ring is kept to 2048
+/// sections: some 2.5 s of trail for each of the sixteen wheels of a full grid.
+void dress(Scene& scene, Camera& camera) {
+    effects::WorldOptions world;
+    camera.farClipPlane = world.fogEnd + 20;  // nothing past the fog's end shows
+    effects::dressWorld(scene, &camera, world);
+    for (SkidMarks* marks : scene.findObjectsOfType<SkidMarks>(true))
+        marks->settings.maxSections = 2048;
+}
+
 /// The first button named `name` in the tree under `root`.
 ui::Button* findButton(GameObject& root, const std::string& name) {
     ui::Button* found = nullptr;
@@ -680,7 +731,6 @@ void buildRaceTrack01(Scene& scene) {
     camObj.setTag("MainCamera");
     camObj.transform().setPosition(path->point(finishAt - 30, 0, 4));
     auto& camera = camObj.addComponent<Camera>();
-    camera.farClipPlane = 540;  // the fog hides everything by 520 m
     auto& chase = camObj.addComponent<CarCamera>();
     chase.distance = 7;
     chase.height = 2.6f;
@@ -733,7 +783,7 @@ void buildRaceTrack01(Scene& scene) {
         standings.lapLabel = &hudLabel(*screens.canvas, "LapLabel", 92);
         standings.placeLabel = &hudLabel(*screens.canvas, "PositionLabel", 142);
     }
-    effects::dressWorld(scene, &camera);
+    dress(scene, camera);
 }
 
 // ---- Race_Track_02-2 ----
@@ -778,7 +828,6 @@ void buildRaceTrack02(Scene& scene) {
     camObj.setTag("MainCamera");
     camObj.transform().setPosition(path->point(finishAt - 24, 0, 3));
     auto& camera = camObj.addComponent<Camera>();
-    camera.farClipPlane = 540;  // the fog hides everything by 520 m
     auto& follow = camObj.addComponent<BikeCamera>();
     auto& switcher = camObj.addComponent<BikeSwitcher>();
     switcher.camera = &follow;
@@ -794,7 +843,7 @@ void buildRaceTrack02(Scene& scene) {
     standings.path = path;
     standings.finishAt = finishAt;
     if (screens.canvas) standings.lapLabel = &hudLabel(*screens.canvas, "LapLabel", 92);
-    effects::dressWorld(scene, &camera);
+    dress(scene, camera);
 }
 
 }  // namespace scenes
