@@ -167,6 +167,31 @@ void buildTrack(Scene& scene, GameObject& levelObj, const level::TrackLayout& la
     }
 }
 
+/// The land far below the sky roads: fields, a lake and a town's blocks, one mesh with no
+/// collider (the fall zone ends a run long before anything reaches the ground).
+void buildLandBelow(Scene& scene, float groundY) {
+    MeshData land;
+    land.append(geo::box({4000, 2, 4000}, Color::hex(0x6f9a4c)), Mat4::translation({0, groundY - 1, 0}));
+    land.append(geo::cylinder(260, 0.5f, 40, Color::hex(0x3d79b8)),
+                Mat4::translation({-520, groundY + 0.1f, 380}));
+    // A fixed pattern, the same on every load: blocks in a loose grid around the roads.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    const Color tones[] = {Color::hex(0xd9d4c7), Color::hex(0xb8c0c8), Color::hex(0xe6dcc3),
+                           Color::hex(0x9aa6b2)};
+    for (int i = 0; i < 90; ++i) {
+        float x = (next() - 0.5f) * 1600, z = (next() - 0.3f) * 1600;
+        float w = 12 + next() * 22, h = 10 + next() * 70;
+        land.append(geo::box({w, h, w * (0.6f + next() * 0.8f)}, tones[i % 4]),
+                    Mat4::translation({x, groundY + h / 2, z}));
+    }
+    GameObject& ground = scene.createObject("LandBelow");
+    draw(ground, Mesh::create(land, "land"), Material::color(Color::white(), "land"));
+}
+
 /// A point on the road surface with the road's heading and no roll.
 Quat headingAt(const level::CentrePoint& c) {
     Vec3 f = c.rotation.forward();
@@ -532,6 +557,7 @@ void buildLevelScene(Scene& scene) {
     if (free.layout)
         for (const level::CentrePoint& c : free.layout->centre) lowest = std::min(lowest, c.position.y);
     if (lowest > 1e8f) lowest = 0;
+    buildLandBelow(scene, lowest - 150);
     GameObject& fall = scene.createObject("FallZone");
     fall.transform().setPosition({0, lowest - 45, 0});
     auto& fallBox = fall.addComponent<BoxCollider>();
