@@ -5,9 +5,14 @@
 // with the components' hooks, trigger delivery and the frame hooks; nothing is drawn.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
+#include "platform/core/storage.h"
 #include "platform/physics/physics_system.h"
 #include "platform/vehicles/ai_car.h"
 #include "platform/vehicles/car_controller.h"
@@ -19,6 +24,13 @@ namespace {
 
 void BM_RaceTrack01Frame(benchmark::State& state) {
     log::setStderr(false);
+    // The scene makes the progress record when none exists: keep its save file out of the
+    // player's data directory.
+    std::string dir = (std::filesystem::temp_directory_path() / "varnok-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data()) || !Storage::setDataDir(dir)) {
+        state.SkipWithError("no temporary data directory");
+        return;
+    }
     Runtime::resetForTest();
     scenes::registerAll();
     Runtime::loadSceneNow("Race_Track_01");
@@ -39,6 +51,8 @@ void BM_RaceTrack01Frame(benchmark::State& state) {
     state.counters["ai_mean_kmh"] = cars.empty() ? 0 : speed / static_cast<double>(cars.size());
     state.counters["ai_laps"] = laps;
     Runtime::resetForTest();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_RaceTrack01Frame)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
