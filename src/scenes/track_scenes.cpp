@@ -7,9 +7,9 @@
 //                       crates beside the line; while armed inside it, the beacon goes out
 //   line    (s .. s + 1 m)  FinishPointMechanism, the line: counts the player's (armed) laps and
 //                       every AI car's
-// The player starts between the checker and the line, behind the line; the AI cars start past
-// it. The player's first crossing then comes at once and counts, and an AI car's lap counter
-// already stands at 1 when it starts, so both race the same two full laps.
+// The player starts just short of the checker and the AI cars start past the line. The player's
+// first crossing then comes at once and counts, and an AI car's lap counter already stands at 1
+// when it starts, so both race the same two full laps.
 #include "scenes/track_scenes.h"
 
 #include <algorithm>
@@ -299,8 +299,8 @@ GameObject& meshObject(Scene& scene, const std::string& name, GameObject* parent
     return o;
 }
 
-/// A box trigger across the road at distance `s`, `depth` metres long, centred `ahead` metres
-/// further on.
+/// A box trigger `width` metres across the road and `depth` metres along it, centred on the
+/// centre line at distance `s`, 5 m tall.
 GameObject& roadTrigger(Scene& scene, const std::string& name, const CircuitPath& path, float s,
                         float width, float depth) {
     GameObject& o = scene.createObject(name);
@@ -443,16 +443,10 @@ Level& raceLevel(Scene& scene, GameObject& startMarker, float starsTime) {
     return level;
 }
 
-struct FinishParts {
-    FinishLineController* guard = nullptr;
-    ExplosionController* explosion = nullptr;
-};
-
 /// The gantry, the checker, the guard and the line at `s`, paddocks on both sides, and the
 /// crates that the guard blows up on a wrong crossing.
-FinishParts buildFinish(Scene& scene, const CircuitPath& path, float s, float roadWidth,
-                        const Material& white, std::vector<GameObject*> resetPoints) {
-    FinishParts out;
+void buildFinish(Scene& scene, const CircuitPath& path, float s, float roadWidth,
+                 const Material& white, std::vector<GameObject*> resetPoints) {
     geo::TrackPose p = path.at(s);
     GameObject& gantry = scene.createObject("FinishGantry");
     gantry.transform().setPosition(p.position);
@@ -516,8 +510,7 @@ FinishParts buildFinish(Scene& scene, const CircuitPath& path, float s, float ro
     checker.hurdle = &hurdle;
 
     GameObject& guardObj = roadTrigger(scene, "FinishLineGuard", path, s - 2, clear, 6);
-    out.guard = &guardObj.addComponent<FinishLineController>();
-    out.guard->cylinder = &beacon;
+    guardObj.addComponent<FinishLineController>().cylinder = &beacon;
 
     GameObject& lineObj = roadTrigger(scene, "FinishLine", path, s + 0.5f, clear, 1);
     lineObj.addComponent<FinishPointMechanism>();
@@ -526,8 +519,7 @@ FinishParts buildFinish(Scene& scene, const CircuitPath& path, float s, float ro
     // Crates on the right paddock, and the blast that throws them.
     GameObject& blast = scene.createObject("Explosion", &gantry);
     blast.transform().setLocalPosition({half + 3, -0.5f, 6});
-    auto& boom2 = blast.addComponent<ExplosionController>();
-    out.explosion = &boom2;
+    auto& explosion = blast.addComponent<ExplosionController>();
     Material crateWood = Material::color(Color::hex(0xb07a3e), "crate");
     MeshData crateMesh = geo::box({1.2f, 1.2f, 1.2f}, Color::white());
     int k = 0;
@@ -542,9 +534,9 @@ FinishParts buildFinish(Scene& scene, const CircuitPath& path, float s, float ro
             auto& rb = crate.addComponent<Rigidbody>();
             rb.setMass(5);
             crate.addComponent<BoxCollider>().size = {1.2f, 1.2f, 1.2f};
-            boom2.partsToExplode.push_back(&crate);
+            explosion.partsToExplode.push_back(&crate);
         }
-    boom2.partsToDeactive = {&bannerObj};
+    explosion.partsToDeactive = {&bannerObj};
 
     GameObject& fire = scene.createObject("Fireball", &blast);
     fire.transform().setLocalPosition({0, 1.5f, 0});
@@ -573,8 +565,7 @@ FinishParts buildFinish(Scene& scene, const CircuitPath& path, float s, float ro
     bang.spatial = true;
     bang.maxDistance = 300;
     fire.setActive(false);
-    boom2.particle = &fire;
-    return out;
+    explosion.particle = &fire;
 }
 
 /// A reset zone every `spacing` metres round the lap (none between the checker and the line,
