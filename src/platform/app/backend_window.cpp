@@ -138,7 +138,10 @@ public:
         if (frameBudget_.count() <= 0) return;
         next_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameBudget_);
         auto now = std::chrono::steady_clock::now();
-        if (next_ < now) next_ = now;  // fell behind: do not try to catch up
+        // A frame that ran a little late is made up by the next ones, so that the rate holds
+        // at the cap on average; after a real hitch (a scene load) the schedule starts afresh.
+        auto budget = std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameBudget_);
+        if (now - next_ > 2 * budget) next_ = now;
         std::this_thread::sleep_until(next_);
     }
 

@@ -70,6 +70,9 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
     int status = 0;
     int frames = 0;
     auto benchStart = std::chrono::steady_clock::now();
+    // The first frames compile shaders and fill caches; the steady rate is counted after them.
+    constexpr int kWarmUpFrames = 60;
+    auto warmedUp = benchStart;
     while (!Runtime::quitRequested()) {
         if (script) {
             ScriptRunner::State st = script->beforeFrame();
@@ -83,6 +86,7 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
         if (!backend->pumpEvents()) break;  // the window was closed
         Runtime::frame(backend->frameSeconds());
         ++frames;
+        if (frames == kWarmUpFrames) warmedUp = std::chrono::steady_clock::now();
         if (options.benchFrames > 0 && frames >= options.benchFrames) break;
         if (options.maxSeconds > 0 && Time::time() >= options.maxSeconds) break;
         backend->waitForNextFrame();
@@ -91,7 +95,13 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - benchStart)
                           .count();
         std::cout << "frames: " << frames << " in " << secs << " s, "
-                  << (secs > 0 ? frames / secs : 0.0) << " frames per second\n";
+                  << (secs > 0 ? frames / secs : 0.0) << " frames per second";
+        double steady = std::chrono::duration<double>(std::chrono::steady_clock::now() - warmedUp)
+                            .count();
+        if (frames > 2 * kWarmUpFrames && steady > 0)
+            std::cout << "; " << (frames - kWarmUpFrames) / steady << " after the first "
+                      << kWarmUpFrames;
+        std::cout << "\n";
     }
     if (script && Runtime::quitRequested() && script->state() == ScriptRunner::State::Running)
         std::cout << "quit: the game ended itself\n";
