@@ -3,6 +3,7 @@
 // the checker, resets never count a lap twice, and the keys drive the car and the bike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,21 @@ TEST_F(TrackScenes, AiCarsLapTheCircuitAndNobodyFallsOff) {
     EXPECT_GT(player().transform().position().y, kTrackHeight - 3);
     EXPECT_FALSE(MConstants::isGameOver) << "nothing entered the fall zone";
     EXPECT_EQ(levels().PlayerLaps, 0) << "the parked player counted no lap";
+}
+
+TEST_F(TrackScenes, RivalsGoFasterWithThePlayersRank) {
+    makeRecord();
+    frames(1);
+    record().Rank = 3;
+    load("Race_Track_01");
+    std::vector<float> speeds;
+    for (AICar* car : opponents()) speeds.push_back(car->topSpeed);
+    std::sort(speeds.begin(), speeds.end());
+    ASSERT_EQ(speeds.size(), 3u);
+    // 96, 100 and 104 km/h raised by a tenth per rank point.
+    EXPECT_NEAR(speeds[0], 96 * 1.3f, 0.01f);
+    EXPECT_NEAR(speeds[1], 100 * 1.3f, 0.01f);
+    EXPECT_NEAR(speeds[2], 104 * 1.3f, 0.01f);
 }
 
 TEST_F(TrackScenes, LapRaceIsWonOnlyInFirstPlace) {
