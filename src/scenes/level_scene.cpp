@@ -29,6 +29,7 @@
 #include "race/TrackTriggers.h"
 #include "race/VehicleSpawner.h"
 #include "race/level_data.h"
+#include "scenes/player_vehicles.h"
 #include "scenes/race_screens.h"
 #include "scenes/scenes.h"
 #include "state/MConstants.h"
@@ -495,21 +496,16 @@ namespace {
 
 /// One selectable vehicle: the car template with its look, the guide arrow, and the top speed
 /// that the garage's stats give it.
-Template playerVehicle(int id, Color body, Kit& kit) {
+Template playerVehicle(int id, Kit& kit) {
     CarTemplateOptions o;
     o.name = "PlayerCar" + std::to_string(id);
-    o.visuals = effects::carVisuals({.body = body});
+    o.visuals = effects::carVisuals({.body = vehicleColour(id)});
     Template car = carTemplate(o);
     Mesh arrow = kit.arrowMesh;
     Material green = kit.green;
     return {car.name, [car, id, arrow, green](GameObject& root) {
                 car.build(root);
-                if (auto* c = root.getComponent<CarController>();
-                    c && PlayerDataController::Instance) {
-                    const auto& cars = PlayerDataController::Instance->playerData.CarsList;
-                    if (id >= 1 && id <= static_cast<int>(cars.size()))
-                        c->topSpeedOverride = 70 + cars[static_cast<size_t>(id - 1)].Speed;
-                }
+                applyGarageStats(root, id);
                 GameObject& guide = root.scene().createObject("GuideArrow", &root);
                 guide.transform().setLocalPosition({0, 2.6f, 0});
                 guide.addComponent<Helper>();
@@ -579,9 +575,7 @@ void buildLevelScene(Scene& scene) {
 
     auto& spawnerObj = scene.createObject("VehicleSpawner");
     auto& spawner = spawnerObj.addComponent<VehicleSpawner>();
-    const Color colours[] = {Color::hex(0xd9342b), Color::hex(0x2d6cdf), Color::hex(0xf2b705),
-                             Color::hex(0x1f9e5a), Color::hex(0x7b2cbf)};
-    for (int v = 1; v <= 5; ++v) spawner.selectableVehicles.push_back(playerVehicle(v, colours[v - 1], kit));
+    for (int v = 1; v <= kVehicleCount; ++v) spawner.selectableVehicles.push_back(playerVehicle(v, kit));
     spawner.bikeCam = &follow;
     spawner.selectedBehaviorIndex = CarController::behaviorPreset;
     // Free driving starts on the marker of any level whose start lies on the free track.

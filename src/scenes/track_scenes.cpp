@@ -39,6 +39,7 @@
 #include "race/ReviveMenuManager.h"
 #include "race/TrackTriggers.h"
 #include "race/VehicleSpawner.h"
+#include "scenes/player_vehicles.h"
 #include "scenes/race_screens.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
@@ -53,10 +54,6 @@ namespace scenes {
 namespace {
 
 constexpr float kTrackHeight = 30;  // metres from the ground to the road
-constexpr int kVehicleCount = 5;    // selectable vehicles, ids 1 to 5
-const Color kVehicleColours[kVehicleCount] = {Color::hex(0xd9342b), Color::hex(0x2d6cdf),
-                                              Color::hex(0xf2b705), Color::hex(0x1f9e5a),
-                                              Color::hex(0x7b2cbf)};
 
 AudioClip clipIfStarted(const char* name) {
     return Audio::started() ? Audio::clip(name) : AudioClip{};
@@ -651,23 +648,18 @@ void wireScreensForTrack(const RaceScreens& screens) {
 Template playerCar(int id) {
     CarTemplateOptions o;
     o.name = "PlayerCar" + std::to_string(id);
-    o.visuals = effects::carVisuals({.body = kVehicleColours[id - 1]});
+    o.visuals = effects::carVisuals({.body = vehicleColour(id)});
     Template car = carTemplate(o);
     return {car.name, [car, id](GameObject& root) {
                 car.build(root);
-                if (auto* c = root.getComponent<CarController>();
-                    c && PlayerDataController::Instance) {
-                    const auto& cars = PlayerDataController::Instance->playerData.CarsList;
-                    if (id >= 1 && id <= static_cast<int>(cars.size()))
-                        c->topSpeedOverride = 70 + cars[static_cast<size_t>(id - 1)].Speed;
-                }
+                applyGarageStats(root, id);
                 if (auto* cam = root.scene().findObjectOfType<CarCamera>(true))
                     cam->target = &root.transform();
             }};
 }
 
 Template playerBike(int id) {
-    return motorbikeTemplate(effects::bikeVisuals(kVehicleColours[id - 1]));
+    return motorbikeTemplate(effects::bikeVisuals(vehicleColour(id)));
 }
 
 // The AI's rank bonus reads the progress record's rank (none without a record).

@@ -98,6 +98,6 @@ TEST_P(AutopilotLevels, WinsTheLevelAndTheResultsAreSaved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, AutopilotLevels, ::testing::Range(1, 16),
-                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+                         [](const auto& row) { return "Level" + std::to_string(row.param); });
 
 }  // namespace

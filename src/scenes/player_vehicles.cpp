@@ -1,0 +1,29 @@
+#include "scenes/player_vehicles.h"
+
+#include "platform/core/object.h"
+#include "platform/vehicles/car_controller.h"
+#include "state/PlayerDataController.h"
+
+namespace scenes {
+
+namespace {
+constexpr engine::Color kColours[kVehicleCount] = {
+    engine::Color::hex(0xd9342b), engine::Color::hex(0x2d6cdf), engine::Color::hex(0xf2b705),
+    engine::Color::hex(0x1f9e5a), engine::Color::hex(0x7b2cbf)};
+/// km/h added to the speed stat: the first car's 80 gives 150 km/h.
+constexpr float kTopSpeedBase = 70;
+}  // namespace
+
+engine::Color vehicleColour(int id) {
+    return id >= 1 && id <= kVehicleCount ? kColours[id - 1] : kColours[0];
+}
+
+void applyGarageStats(engine::GameObject& root, int id) {
+    auto* car = root.getComponent<engine::CarController>();
+    if (!car || !PlayerDataController::Instance) return;
+    const auto& cars = PlayerDataController::Instance->playerData.CarsList;
+    if (id >= 1 && id <= static_cast<int>(cars.size()))
+        car->topSpeedOverride = kTopSpeedBase + cars[static_cast<size_t>(id - 1)].Speed;
+}
+
+}  // namespace scenes

@@ -1,0 +1,22 @@
+// The five vehicles a player can choose, as the race scenes build them: one colour each, and
+// the top speed that the garage's speed stat gives.
+#pragma once
+
+#include "platform/core/math.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace scenes {
+
+inline constexpr int kVehicleCount = 5;  ///< ids 1 to 5
+
+/// The body colour of vehicle `id`; the first vehicle's for ids outside 1 to 5.
+engine::Color vehicleColour(int id);
+
+/// Gives the car under `root` the top speed of vehicle `id`'s speed stat in the progress record
+/// (nothing without a record or a car controller).
+void applyGarageStats(engine::GameObject& root, int id);
+
+}  // namespace scenes
