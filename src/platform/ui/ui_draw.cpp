@@ -231,13 +231,16 @@ void drawButton(const Painter& p, const Button& b, const Rect& r, bool hovered) 
     else if (b.isHeld()) c = shade(c, 0.78f);
     else if (hovered) c = shade(c, 1.15f);
     float radius = std::min(r.h * 0.5f, 14.0f) * p.scale;
-    if (c.a > 0) {
+    // Solid buttons get a drop shadow and a sheen. See-through ones (the driving buttons over
+    // the road) are one flat layer: blended layers are what a software renderer pays most for.
+    bool solid = c.a > 0.95f;
+    if (solid)
         p.dl->AddRectFilled(p.px(r.x, r.y + 4), p.px(r.x + r.w, r.y + r.h + 4),
                             rgba(Color(0, 0, 0, 0.35f), c.a), radius);
-        p.dl->AddRectFilled(p.min(r), p.max(r), rgba(c), radius);
+    if (c.a > 0) p.dl->AddRectFilled(p.min(r), p.max(r), rgba(c), radius);
+    if (solid)
         p.dl->AddRectFilled(p.min(r), p.px(r.x + r.w, r.y + r.h * 0.45f),
                             rgba(Color(1, 1, 1, 0.08f), c.a), radius, ImDrawFlags_RoundCornersTop);
-    }
     if (b.picture) {
         float s = std::min(r.w, r.h) * 0.6f;
         Rect icon{r.x + (r.w - s) / 2, r.y + (r.h - s) / 2, s, s};
