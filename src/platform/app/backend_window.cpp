@@ -119,6 +119,12 @@ public:
                       Input::state().repeated[static_cast<size_t>(Key::Backspace)];
         f.enter = Input::getKeyDown(Key::Return);
         router_.update(ui::screenUnits(pixels), f);
+
+        const InputState& in = Input::state();
+        bool active = in.held.any() || in.released.any() || in.mouseHeld.any() ||
+                      in.mouseReleased.any() || in.mouseDelta != Vec2{} || in.wheel != Vec2{} ||
+                      !in.text.empty() || in.gamepad.held.any() || in.gamepad.released.any();
+        idleFrames_ = active ? 0 : idleFrames_ + 1;
     }
 
     float frameSeconds() override {
@@ -136,12 +142,18 @@ public:
 
     void waitForNextFrame() override {
         if (frameBudget_.count() <= 0) return;
-        next_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameBudget_);
+        // A screen of menus that nobody has touched for a second is drawn at a quarter of the
+        // rate: the software renderer would otherwise spend a core on an unchanging picture.
+        // The first touch brings the full rate back.
+        std::chrono::duration<double> budget = frameBudget_;
+        if (!Camera::current() && idleFrames_ > kIdleAfterFrames)
+            budget = std::max(budget, std::chrono::duration<double>(1.0 / kIdleRate));
+        next_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(budget);
         auto now = std::chrono::steady_clock::now();
         // A frame that ran a little late is made up by the next ones, so that the rate holds
         // at the cap on average; after a real hitch (a scene load) the schedule starts afresh.
-        auto budget = std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameBudget_);
-        if (now - next_ > 2 * budget) next_ = now;
+        if (now - next_ > 2 * std::chrono::duration_cast<std::chrono::steady_clock::duration>(budget))
+            next_ = now;
         std::this_thread::sleep_until(next_);
     }
 
@@ -160,6 +172,9 @@ private:
     MergedInputSource merged_;
     ui::PointerRouter router_;
     AudioSourceId clickSound_;
+    static constexpr int kIdleAfterFrames = 60;
+    static constexpr double kIdleRate = 15;
+    int idleFrames_ = 0;
     std::chrono::duration<double> frameBudget_{};
     std::chrono::steady_clock::time_point last_, next_;
 };
