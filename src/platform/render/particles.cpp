@@ -27,13 +27,14 @@ void ParticleEmitter::setTransform(Vec3 position, Quat rotation) {
 
 void ParticleEmitter::burst(int count) {
     spawn(count, 0);
-    updateBounds();
+    boundsStale_ = true;
 }
 
 void ParticleEmitter::clear() {
     particles_.clear();
     pending_ = 0;
     bounds_ = {};
+    boundsStale_ = false;
 }
 
 void ParticleEmitter::update(float dt) {
@@ -60,7 +61,7 @@ void ParticleEmitter::update(float dt) {
         }
     }
     previousPosition_ = position_;
-    updateBounds();
+    boundsStale_ = true;
 }
 
 void ParticleEmitter::spawn(int count, float stepSeconds) {
@@ -113,7 +114,8 @@ void ParticleEmitter::spawn(int count, float stepSeconds) {
     }
 }
 
-void ParticleEmitter::updateBounds() {
+void ParticleEmitter::updateBounds() const {
+    boundsStale_ = false;
     bounds_ = {};
     if (particles_.empty()) return;
     float pad = std::max(desc_.sizeStart, desc_.sizeEnd) * 0.5f;

@@ -38,11 +38,15 @@ class ParticleEmitter {
     Color colorAt(float life01) const;
     float sizeAt(float life01) const;
     /// World box around every particle (sizes included) as of the last update or burst.
-    const Bounds& worldBounds() const { return bounds_; }
+    /// Worked out when first asked for after a change: a run with nothing drawn never pays.
+    const Bounds& worldBounds() const {
+        if (boundsStale_) updateBounds();
+        return bounds_;
+    }
 
   private:
     void spawn(int count, float stepSeconds);
-    void updateBounds();
+    void updateBounds() const;
     float random01();
     float randomRange(float a, float b) { return a + (b - a) * random01(); }
 
@@ -53,7 +57,8 @@ class ParticleEmitter {
     float pending_ = 0;  // fractional particles carried to the next update
     bool placed_ = false;
     uint32_t rng_;
-    Bounds bounds_;
+    mutable Bounds bounds_;
+    mutable bool boundsStale_ = false;
 };
 
 }  // namespace engine::render_internal
