@@ -2,17 +2,12 @@
 // as the game binary has them. Tests set the mode and level, then call loadLevelScene().
 #pragma once
 
-#include "ads/AdsManager.h"
-#include "ads/RewardRoutes.h"
-#include "menus/MainMenuManager.h"
 #include "platform/ads/house_network.h"
-#include "platform/ads/mediation.h"
-#include "platform/core/audio_listener.h"
 #include "platform/vehicles/car_controller.h"
 #include "scenes/scenes.h"
 #include "state/MConstants.h"
-#include "state/PlayerDataController.h"
 #include "support/engine_fixture.h"
+#include "support/run_services.h"
 
 namespace testing_support {
 
@@ -28,13 +23,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        PlayerDataController::resetForTest();
-        MainMenuManager::resetForTest();
-        AdsManager::resetForTest();
-        RewardRoutes::resetForTest();
-        engine::ads::MediationService::resetForTest();
-        engine::ads::HouseAdNetwork::resetForTest();
-        engine::AudioListener::resetForTest();
+        resetRunServices();
     }
     static void loadLevelScene() {
         engine::Runtime::loadSceneNow("Varnok_Levels");

@@ -36,6 +36,7 @@
 #include "state/PlayerDataController.h"
 #include "support/engine_fixture.h"
 #include "support/menu_fixture.h"
+#include "support/run_services.h"
 
 namespace testing_support {
 
@@ -72,14 +73,7 @@ class RaceTest : public EngineTest {
     }
     void TearDown() override {
         EngineTest::TearDown();
-        PlayerDataController::resetForTest();
-        MainMenuManager::resetForTest();
-        AdsManager::resetForTest();
-        RewardRoutes::resetForTest();
-        engine::ads::MediationService::resetForTest();
-        engine::ads::HouseAdNetwork::resetForTest();
-        engine::AudioListener::resetForTest();
-        engine::Time::setTimeScale(1);
+        resetRunServices();
     }
 
     /// A progress-record owner with five vehicles and 15 levels, as the menu scene makes one.
