@@ -150,13 +150,15 @@ int main(int argc, char** argv) {
         engine::ads::installHouseAds(headless);
     };
     hooks.addScriptCommands = [](engine::ScriptRunner& runner) {
-        runner.addCommand("save", [](const std::vector<std::string>& args,
-                                     std::ostream& out) -> std::optional<std::string> {
-            if (!args.empty()) return std::string("\"save\" takes no arguments");
-            if (!PlayerDataController::Instance) return std::string("no progress record is loaded");
-            out << toJson(PlayerDataController::Instance->playerData) << "\n";
-            return std::nullopt;
-        });
+        runner.addCommand("save",
+                          [](const std::vector<std::string>& args,
+                             std::ostream& out) -> std::optional<std::string> {
+                              if (!args.empty()) return std::string("\"save\" takes no arguments");
+                              if (!PlayerDataController::Instance)
+                                  return std::string("no progress record is loaded");
+                              out << toJson(PlayerDataController::Instance->playerData) << "\n";
+                              return std::nullopt;
+                          });
         runner.addCommand("ads", engine::ads::HouseAdNetwork::runCommand);
     };
     return engine::runGame(options, hooks);

@@ -4,6 +4,6 @@
 #include "platform/core/object.h"
 
 class BackController : public engine::Component {
-protected:
+  protected:
     void onUpdate() override;
 };

@@ -153,27 +153,41 @@ void MainMenuManager::openCarUpGradePopup() {
         showSubMenu(SubMenuNames::CAR_UPGRADE_POPUP);
 }
 
-void MainMenuManager::BackToStartMenu() { showMenu(MenuNames::MAIN_MENU); }
+void MainMenuManager::BackToStartMenu() {
+    showMenu(MenuNames::MAIN_MENU);
+}
 
-void MainMenuManager::openSettings() { showSubMenu(SubMenuNames::SETTING_MENU); }
+void MainMenuManager::openSettings() {
+    showSubMenu(SubMenuNames::SETTING_MENU);
+}
 
-void MainMenuManager::AdGold() { showSubMenu(SubMenuNames::FREE_GOLD_POPUP); }
+void MainMenuManager::AdGold() {
+    showSubMenu(SubMenuNames::FREE_GOLD_POPUP);
+}
 
-void MainMenuManager::RateUs() { engine::Application::openURL(MConstants::RATE_US); }
+void MainMenuManager::RateUs() {
+    engine::Application::openURL(MConstants::RATE_US);
+}
 
 void MainMenuManager::MoreGames() {
     engine::Application::openURL(engine::Settings::getString("more_games_url"));
 }
 
-void MainMenuManager::FB() { engine::Application::openURL(engine::Settings::getString("social_url")); }
+void MainMenuManager::FB() {
+    engine::Application::openURL(engine::Settings::getString("social_url"));
+}
 
 void MainMenuManager::ShowLeaderBoard() {}
 
-void MainMenuManager::ToggleSound(bool isOn) { engine::AudioListener::setVolume(isOn ? 1.0f : 0.0f); }
+void MainMenuManager::ToggleSound(bool isOn) {
+    engine::AudioListener::setVolume(isOn ? 1.0f : 0.0f);
+}
 
 void MainMenuManager::ChangeController(int /*index*/) {}
 
-void MainMenuManager::OpenExchange() { engine::SceneManager::loadScene("Information"); }
+void MainMenuManager::OpenExchange() {
+    engine::SceneManager::loadScene("Information");
+}
 
 void MainMenuManager::PromoteGame() {
     // Nothing is offered until a promotion has been drawn.

@@ -34,7 +34,7 @@ enum class SubMenuNames : int32_t {
 };
 
 class MainMenuManager : public engine::Component {
-public:
+  public:
     static inline MainMenuManager* Instance = nullptr;
     /// Open the rank-up pop-up on the next show.
     static inline bool isRankUp = false;
@@ -81,13 +81,13 @@ public:
 
     static void resetForTest();
 
-protected:
+  protected:
     void onCreate() override;
     void onShow() override;
     void onUpdate() override;
     void onDestroy() override;
 
-private:
+  private:
     /// The promotion now offered; none until one has been drawn.
     std::optional<PromoDataSerializeableScript> promo;
     void setMenuVisible(MenuNames menu, bool visible);

@@ -4,7 +4,7 @@
 #include "platform/core/object.h"
 
 class OutOfCashMenu : public engine::Component {
-public:
+  public:
     /// The pop-up is about a vehicle (true) or an environment (false).
     static inline bool isCarBuy = false;
 };

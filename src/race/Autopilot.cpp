@@ -64,18 +64,22 @@ void Autopilot::onFixedUpdate() {
     // The slowest speed any piece asks for within braking distance decides.
     float lookAhead = 10 + mps * mps / 12;
     float want = track->at(progress_).speed;
-    for (float d = 0; d <= lookAhead; d += 4)
-        want = std::min(want, track->at(progress_ + d).speed);
+    for (float d = 0; d <= lookAhead; d += 4) want = std::min(want, track->at(progress_ + d).speed);
     float toStop = stopAt - progress_;
-    if (toStop < 0) want = 0;
-    else want = std::min(want, std::sqrt(2 * 5.0f * toStop) * 3.6f + 8);
+    if (toStop < 0)
+        want = 0;
+    else
+        want = std::min(want, std::sqrt(2 * 5.0f * toStop) * 3.6f + 8);
     // A gap is flown over: no braking in the air or on the run-up.
     bool overGap = track->at(progress_ + 2).overGap;
     if (overGap) want = std::max(want, speed);
 
-    if (speed < want - 3) in.throttle = 1;
-    else if (speed < want) in.throttle = 0.4f;
-    else if (speed > want + 6) in.brake = std::clamp((speed - want) / 25, 0.3f, 1.0f);
+    if (speed < want - 3)
+        in.throttle = 1;
+    else if (speed < want)
+        in.throttle = 0.4f;
+    else if (speed > want + 6)
+        in.brake = std::clamp((speed - want) / 25, 0.3f, 1.0f);
     if (toStop < 0 && speed < 5) {
         in.brake = 0;
         in.handbrake = true;

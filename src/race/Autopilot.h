@@ -11,7 +11,7 @@ class CarController;
 }
 
 class Autopilot : public engine::Component {
-public:
+  public:
     /// Set by `--autopilot`: the level scene puts an autopilot in.
     static inline bool enabled = false;
 
@@ -26,11 +26,11 @@ public:
     /// How far along the track the car is, metres.
     float progress() const { return progress_; }
 
-protected:
+  protected:
     void onUpdate() override;
     void onFixedUpdate() override;
 
-private:
+  private:
     engine::CarController* car();
 
     float progress_ = 0;

@@ -26,7 +26,8 @@ void CheckPoint::onStart() {
     if (nextPoint && !isFinishPoint)
         if (Component* c = triggerOf(*nextPoint)) c->setEnabled(false);
     if (isStartPoint) {
-        if (CheckPointController::instance) CheckPointController::instance->targetCheckPoint = target;
+        if (CheckPointController::instance)
+            CheckPointController::instance->targetCheckPoint = target;
         paintGreen(&gameObject());
     }
 }

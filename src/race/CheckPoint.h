@@ -5,7 +5,7 @@
 #include "platform/core/scene.h"
 
 class CheckPoint : public engine::Component {
-public:
+  public:
     /// The following checkpoint; on the finish, an object shown on finishing.
     engine::GameObject* nextPoint = nullptr;
     /// A second visual part of the following checkpoint, painted with it.
@@ -18,14 +18,14 @@ public:
     /// The trigger of a checkpoint object: its sphere collider, otherwise its box collider.
     static engine::Component* triggerOf(engine::GameObject& checkpoint);
 
-protected:
+  protected:
     void onStart() override;
     void onTriggerEnter(engine::Collider& other) override;
 };
 
 /// Level-building aid: copies a checkpoint template to a position under a parent.
 class CreateCheckPoint : public engine::Component {
-public:
+  public:
     engine::GameObject* parent = nullptr;
     engine::Template clone;
     engine::Transform* transformPos = nullptr;

@@ -6,7 +6,7 @@
 #include "platform/core/object.h"
 
 class CheckPointController : public engine::Component {
-public:
+  public:
     static inline CheckPointController* instance = nullptr;
 
     engine::GameObject* targetCheckPoint = nullptr;
@@ -17,7 +17,7 @@ public:
     void PlayPickSound();
     void setResetPoint(engine::GameObject* go) { resetPoint = go; }
 
-protected:
+  protected:
     void onCreate() override { instance = this; }
     void onDestroy() override {
         if (instance == this) instance = nullptr;

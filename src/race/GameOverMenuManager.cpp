@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "menus/MainMenuManager.h"
 #include "platform/ads/mediation.h"
 #include "platform/core/app.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
-#include "menus/MainMenuManager.h"
 #include "race/HudMenuManager.h"
 #include "race/LevelsManager.h"
 #include "race/Timer.h"
@@ -29,8 +29,8 @@ void show(GameObject* o, bool on) {
 /// Loads the level scene of the record's environment (1 to 3); nothing for any other number.
 void loadEnvironment() {
     if (!PlayerDataController::Instance) return;
-    if (const std::string* scene =
-            MConstants::environmentScene(PlayerDataController::Instance->playerData.CurrentEnvironment))
+    if (const std::string* scene = MConstants::environmentScene(
+            PlayerDataController::Instance->playerData.CurrentEnvironment))
         SceneManager::loadScene(*scene);
 }
 
@@ -62,7 +62,8 @@ void GameOverMenuManager::onShow() {
     } else {
         show(FailUI, true);
         show(WinUI, false);
-        gold = MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE ? Random::range(20, 50) : 0;
+        gold =
+            MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE ? Random::range(20, 50) : 0;
     }
     if (goldReward) goldReward->text = std::to_string(gold);
     if (freeMode) freeMode->text = std::to_string(gold);
@@ -82,7 +83,8 @@ void GameOverMenuManager::onShow() {
         ++r.currentSelectLevel;
         if (!r.isRateUSDone && r.currentSelectLevel % 3 == 0) show(RateUsUI, true);
     }
-    show(skipButton, r.PlayerGold >= 500 && !win && MConstants::CurrentLevelNumber == r.LastUnlockedLevel);
+    show(skipButton,
+         r.PlayerGold >= 500 && !win && MConstants::CurrentLevelNumber == r.LastUnlockedLevel);
     r.PlayerGold += gold;
     r.PlayerCash += cash;
     r.xpoints += xp;
@@ -95,7 +97,8 @@ void GameOverMenuManager::onShow() {
 void GameOverMenuManager::setStars() {
     if (starsCount >= static_cast<int>(starsList.size()) || !PlayerDataController::Instance) return;
     int best = PlayerDataController::Instance->playerData.starsOf(lastLevel + 1);
-    if (ui::Image* img = starsList[static_cast<size_t>(starsCount)]; img && starsSpriteList.size() >= 2)
+    if (ui::Image* img = starsList[static_cast<size_t>(starsCount)];
+        img && starsSpriteList.size() >= 2)
         img->picture = starsSpriteList[starsCount < best ? 0 : 1];
     ++starsCount;
     invoke("setStars", 0.5f);
@@ -109,10 +112,12 @@ void GameOverMenuManager::Retry() {
 
 void GameOverMenuManager::NextLevel() {
     // Past the last level of the scene there is nothing to play: the last one is played again.
-    bool hasNext = !LevelsManager::instance ||
-                   MConstants::CurrentLevelNumber < static_cast<int>(LevelsManager::instance->Levels.size());
+    bool hasNext =
+        !LevelsManager::instance ||
+        MConstants::CurrentLevelNumber < static_cast<int>(LevelsManager::instance->Levels.size());
     if (PlayerDataController::Instance && hasNext &&
-        MConstants::CurrentLevelNumber < PlayerDataController::Instance->playerData.LastUnlockedLevel) {
+        MConstants::CurrentLevelNumber <
+            PlayerDataController::Instance->playerData.LastUnlockedLevel) {
         ++MConstants::CurrentLevelNumber;
         // The level played next is the selected one, as the level list makes it: its results
         // record their stars for it, not for the level before.
@@ -129,8 +134,12 @@ void GameOverMenuManager::Continue() {
     ads::MediationService::get().showInterstitial();
 }
 
-void GameOverMenuManager::skipButtonClick() { show(SkipUI, true); }
-void GameOverMenuManager::skipLevelNoClick() { show(SkipUI, false); }
+void GameOverMenuManager::skipButtonClick() {
+    show(SkipUI, true);
+}
+void GameOverMenuManager::skipLevelNoClick() {
+    show(SkipUI, false);
+}
 
 void GameOverMenuManager::skipLevelYesClick() {
     show(SkipUI, false);
@@ -147,17 +156,21 @@ void GameOverMenuManager::skipLevelYesClick() {
     Retry();
 }
 
-void GameOverMenuManager::closeRateUs() { show(RateUsUI, false); }
+void GameOverMenuManager::closeRateUs() {
+    show(RateUsUI, false);
+}
 
 void GameOverMenuManager::RateUSURL() {
     show(RateUsUI, false);
-    if (PlayerDataController::Instance) PlayerDataController::Instance->playerData.isRateUSDone = true;
+    if (PlayerDataController::Instance)
+        PlayerDataController::Instance->playerData.isRateUSDone = true;
     Application::openURL(MConstants::RATE_US);
 }
 
 void GameOverMenuManager::NeverShoRateUS() {
     show(RateUsUI, false);
-    if (PlayerDataController::Instance) PlayerDataController::Instance->playerData.isRateUSDone = true;
+    if (PlayerDataController::Instance)
+        PlayerDataController::Instance->playerData.isRateUSDone = true;
 }
 
 std::string GameOverMenuManager::FloatToTime(float toConvert, const std::string* format) {
@@ -177,8 +190,11 @@ std::string GameOverMenuManager::FloatToTime(float toConvert, const std::string*
     if (f == "0:00.0") return padded(mins, 1) + ":" + padded(secs, 2) + "." + padded(frac(10), 1);
     if (f == "#0:00.0") return padded(mins, 1) + ":" + padded(secs, 2) + "." + padded(frac(10), 1);
     if (f == "0:00.00") return padded(mins, 1) + ":" + padded(secs, 2) + "." + padded(frac(100), 2);
-    if (f == "#0:00.00") return padded(mins, 1) + ":" + padded(secs, 2) + "." + padded(frac(100), 2);
-    if (f == "0:00.000") return padded(mins, 1) + ":" + padded(secs, 2) + "." + padded(frac(1000), 3);
-    if (f == "#0:00.000") return padded(mins, 1) + ":" + padded(secs, 2) + "." + padded(frac(1000), 3);
+    if (f == "#0:00.00")
+        return padded(mins, 1) + ":" + padded(secs, 2) + "." + padded(frac(100), 2);
+    if (f == "0:00.000")
+        return padded(mins, 1) + ":" + padded(secs, 2) + "." + padded(frac(1000), 3);
+    if (f == "#0:00.000")
+        return padded(mins, 1) + ":" + padded(secs, 2) + "." + padded(frac(1000), 3);
     return "error";
 }

@@ -9,7 +9,7 @@
 #include "platform/ui/widgets.h"
 
 class GameOverMenuManager : public engine::Component {
-public:
+  public:
     GameOverMenuManager();
 
     engine::GameObject* WinUI = nullptr;
@@ -37,10 +37,10 @@ public:
     /// any other key.
     static std::string FloatToTime(float toConvert, const std::string* format);
 
-protected:
+  protected:
     void onShow() override;
 
-private:
+  private:
     void setStars();
     int starsCount = 0;
     int lastLevel = 0;

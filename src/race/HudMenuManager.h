@@ -6,7 +6,7 @@
 #include "platform/ui/widgets.h"
 
 class HudMenuManager : public engine::Component {
-public:
+  public:
     static inline HudMenuManager* instance = nullptr;
     /// Health lost per hit; process-wide.
     static inline float Damage = 20;
@@ -35,11 +35,11 @@ public:
     void LapComplete() {}
     void LapCompleteRemove() {}
 
-protected:
+  protected:
     void onCreate() override;
     void onDestroy() override;
 
-private:
+  private:
     void refreshBar();
     void FreezVehicle();
 };

@@ -3,11 +3,14 @@
 #include "platform/vehicles/ai_car.h"
 #include "state/PlayerDataController.h"
 
-Level::Level() { defineOperation("activeCars", [this] { activeCars(); }); }
+Level::Level() {
+    defineOperation("activeCars", [this] { activeCars(); });
+}
 
 void Level::onShow() {
     // Opponents stay off in the levels of the level mode (every record has CurrentMode 1).
-    if (PlayerDataController::Instance && PlayerDataController::Instance->playerData.CurrentMode == 1)
+    if (PlayerDataController::Instance &&
+        PlayerDataController::Instance->playerData.CurrentMode == 1)
         for (engine::AICar* car : smartCarList)
             if (car) car->gameObject().setActive(false);
 }

@@ -12,7 +12,7 @@ class AICar;
 }
 
 class Level : public engine::Component {
-public:
+  public:
     Level();
 
     std::vector<engine::AICar*> smartCarList;
@@ -32,9 +32,9 @@ public:
     void DeActiveCameras();
     void activeCars();
 
-protected:
+  protected:
     void onShow() override;
 
-private:
+  private:
     int index = 0;
 };

@@ -10,7 +10,7 @@
 class Level;
 
 class LevelsManager : public engine::Component {
-public:
+  public:
     static inline LevelsManager* instance = nullptr;
 
     /// Entry n - 1 is level number n.
@@ -28,7 +28,7 @@ public:
     /// The level of the current run (entry CurrentLevelNumber - 1), or nullptr.
     Level* currentLevel() const;
 
-protected:
+  protected:
     void onCreate() override;
     void onDestroy() override;
 };

@@ -11,7 +11,7 @@ class MobileControls;
 }
 
 class ReadyToGO : public engine::Component {
-public:
+  public:
     /// Step counter of the start sequence; set to 5 at start.
     static inline int count = 0;
 
@@ -24,6 +24,6 @@ public:
     void readyToGo();
     void Counter();
 
-protected:
+  protected:
     void onStart() override;
 };

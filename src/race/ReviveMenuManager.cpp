@@ -34,7 +34,9 @@ void restoreTimeAndSound() {
     restoreSound();
 }
 
-void ReviveMenuManager::onShow() { holdStill(); }
+void ReviveMenuManager::onShow() {
+    holdStill();
+}
 
 void ReviveMenuManager::NoRevive() {
     gameObject().setActive(false);
@@ -49,7 +51,9 @@ void ReviveMenuManager::YesRevive() {
     if (AdsManager::instance) AdsManager::instance->ShowRewardedAdd();
 }
 
-void PauseMenuManager::onShow() { holdStill(); }
+void PauseMenuManager::onShow() {
+    holdStill();
+}
 
 void PauseMenuManager::Resume() {
     gameObject().setActive(false);

@@ -5,21 +5,21 @@
 #include "platform/core/object.h"
 
 class ReviveMenuManager : public engine::Component {
-public:
+  public:
     void NoRevive();
     void YesRevive();
 
-protected:
+  protected:
     void onShow() override;
 };
 
 class PauseMenuManager : public engine::Component {
-public:
+  public:
     void Resume();
     void Continue();
     void Retry();
 
-protected:
+  protected:
     void onShow() override;
 };
 

@@ -10,7 +10,9 @@
 #include "state/MConstants.h"
 
 namespace {
-const Level* level() { return LevelsManager::instance ? LevelsManager::instance->currentLevel() : nullptr; }
+const Level* level() {
+    return LevelsManager::instance ? LevelsManager::instance->currentLevel() : nullptr;
+}
 }  // namespace
 
 std::string Timer::clockText(float seconds) {

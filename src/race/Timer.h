@@ -8,7 +8,7 @@
 #include "platform/ui/widgets.h"
 
 class Timer : public engine::Component {
-public:
+  public:
     static inline Timer* Instance = nullptr;
 
     engine::ui::Label* timerLabel = nullptr;
@@ -25,13 +25,13 @@ public:
     /// The grade for a limit and a time driven.
     static int starsFor(float limit, float driven);
 
-protected:
+  protected:
     void onCreate() override { Instance = this; }
     void onStart() override;
     void onFixedUpdate() override;
     void onDestroy() override;
 
-private:
+  private:
     void show();
     float time = 0;
     float tempTime = 0;

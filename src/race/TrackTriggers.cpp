@@ -15,7 +15,9 @@
 using namespace engine;
 
 namespace {
-bool isPlayer(const Collider& c) { return c.gameObject().compareTag("PlayerCollider"); }
+bool isPlayer(const Collider& c) {
+    return c.gameObject().compareTag("PlayerCollider");
+}
 }  // namespace
 
 // ---- lap counter and checker ----
@@ -92,7 +94,8 @@ void ExplosionController::Explode() {
     for (GameObject* part : partsToExplode) {
         if (!part) continue;
         part->transform().setParent(nullptr, true);
-        if (auto* body = part->getComponent<Rigidbody>()) body->addExplosionForce(100, centre, 20, 20);
+        if (auto* body = part->getComponent<Rigidbody>())
+            body->addExplosionForce(100, centre, 20, 20);
     }
     for (GameObject* part : partsToDeactive)
         if (part) part->setActive(false);
@@ -110,7 +113,9 @@ void FallController::onTriggerEnter(Collider& other) {
 
 // ---- health kit ----
 
-HealthKit::HealthKit() { defineOperation("Reactive", [this] { Reactive(); }); }
+HealthKit::HealthKit() {
+    defineOperation("Reactive", [this] { Reactive(); });
+}
 
 void HealthKit::onTriggerEnter(Collider& other) {
     if (!other.gameObject().compareTag("Player") && !isPlayer(other)) return;
@@ -127,7 +132,9 @@ void HealthKit::Reactive() {
 
 // ---- ramp camera ----
 
-RampController::RampController() { defineOperation("ResetCamera", [this] { ResetCamera(); }); }
+RampController::RampController() {
+    defineOperation("ResetCamera", [this] { ResetCamera(); });
+}
 
 void RampController::onStart() {
     if (camera) camera->setActive(false);
@@ -176,7 +183,8 @@ void Helper::onUpdate() {
     transform().setRotation(Quat::euler(0, yaw, 0));
     if (!Target) return;
     if (distance(transform().position(), Target->transform().position()) <= DistanceToHide) {
-        if (auto* mesh = gameObject().getComponentInChildren<MeshRenderer>()) mesh->setEnabled(false);
+        if (auto* mesh = gameObject().getComponentInChildren<MeshRenderer>())
+            mesh->setEnabled(false);
     } else {
         transform().lookAt(Target->transform().position());
     }
@@ -185,6 +193,7 @@ void Helper::onUpdate() {
 // ---- indicator ----
 
 void IndicatorController::onStart() {
-    if (PlayerDataController::Instance && PlayerDataController::Instance->playerData.CurrentMode == 1)
+    if (PlayerDataController::Instance &&
+        PlayerDataController::Instance->playerData.CurrentMode == 1)
         gameObject().setActive(false);
 }

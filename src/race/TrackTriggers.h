@@ -14,18 +14,18 @@ class LookAtCamera;
 
 /// Counts laps at the finish line; the instance placed before the line checks the crossing.
 class FinishPointMechanism : public engine::Component {
-public:
+  public:
     bool isfinishLineCorectChecker = false;
     /// Barrier removed when the checker is passed.
     engine::GameObject* hurdle = nullptr;
 
-protected:
+  protected:
     void onTriggerEnter(engine::Collider& other) override;
 };
 
 /// Guards the finish line: a crossing without passing the checker blows up.
 class FinishLineController : public engine::Component {
-public:
+  public:
     static inline FinishLineController* instance = nullptr;
     FinishLineController();
 
@@ -35,24 +35,24 @@ public:
 
     void gameOver();
 
-protected:
+  protected:
     void onCreate() override { instance = this; }
     void onDestroy() override;
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerStay(engine::Collider& other) override;
 
-private:
+  private:
     float enterTime = 0;
 };
 
 /// A fall zone under the track: the run ends at once, with no revive.
 class FallController : public engine::Component {
-protected:
+  protected:
     void onTriggerEnter(engine::Collider& other) override;
 };
 
 class HealthKit : public engine::Component {
-public:
+  public:
     HealthKit();
     float healthToIncrease = 30;
     engine::GameObject* Inner = nullptr;
@@ -60,12 +60,12 @@ public:
 
     void Reactive();
 
-protected:
+  protected:
     void onTriggerEnter(engine::Collider& other) override;
 };
 
 class ExplosionController : public engine::Component {
-public:
+  public:
     std::vector<engine::GameObject*> partsToDeactive;
     std::vector<engine::GameObject*> partsToExplode;
     engine::GameObject* particle = nullptr;
@@ -74,7 +74,7 @@ public:
 };
 
 class RampController : public engine::Component {
-public:
+  public:
     RampController();
     engine::GameObject* camera = nullptr;
     engine::LookAtCamera* smooth = nullptr;
@@ -82,41 +82,41 @@ public:
     void SwitchCamera(engine::GameObject* other);
     void ResetCamera();
 
-protected:
+  protected:
     void onStart() override;
 
-private:
+  private:
     bool isCameraSwitched = false;
 };
 
 class RampTrigger : public engine::Component {
-public:
+  public:
     RampController* ramp = nullptr;
 
-protected:
+  protected:
     void onTriggerEnter(engine::Collider& other) override;
 };
 
 /// An object that removes itself when the player touches it.
 class StartHider : public engine::Component {
-protected:
+  protected:
     void onTriggerEnter(engine::Collider& other) override;
 };
 
 /// The guide arrow on the player's vehicle: points at the checkpoint to aim for.
 class Helper : public engine::Component {
-public:
+  public:
     /// World units; the arrow hides for good once it comes this close to a target.
     float DistanceToHide = 8;
 
-protected:
+  protected:
     void onUpdate() override;
 
-private:
+  private:
     engine::GameObject* Target = nullptr;
 };
 
 class IndicatorController : public engine::Component {
-protected:
+  protected:
     void onStart() override;
 };

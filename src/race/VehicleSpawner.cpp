@@ -6,8 +6,8 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/physics/components.h"
-#include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/bike.h"
+#include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/follow.h"
 #include "race/CheckPointController.h"
 #include "race/HudMenuManager.h"
@@ -27,7 +27,9 @@ GameObject* startMarker(int levelIndex) {
 }
 }  // namespace
 
-VehicleSpawner::VehicleSpawner() { defineOperation("isReset", [this] { isReset(); }); }
+VehicleSpawner::VehicleSpawner() {
+    defineOperation("isReset", [this] { isReset(); });
+}
 
 void VehicleSpawner::onDestroy() {
     if (instance == this) instance = nullptr;
@@ -87,7 +89,9 @@ void VehicleSpawner::RestartScene() {
     SceneManager::loadScene(SceneManager::activeScene().buildIndex());
 }
 
-void VehicleSpawner::Quit() { Application::quit(); }
+void VehicleSpawner::Quit() {
+    Application::quit();
+}
 
 void VehicleSpawner::PauseGame() {
     ads::MediationService::get().showInterstitial();
@@ -98,9 +102,10 @@ void VehicleSpawner::ResetCar() {
     CarController::isResetting = true;
     invoke("isReset", 0.1f);
     CheckPointController* cpc = CheckPointController::instance;
-    if (MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE && cpc && LevelsManager::instance &&
-        !LevelsManager::instance->Levels.empty())
-        cpc->resetPoint = startMarker(Random::range(0, int(LevelsManager::instance->Levels.size())));
+    if (MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE && cpc &&
+        LevelsManager::instance && !LevelsManager::instance->Levels.empty())
+        cpc->resetPoint =
+            startMarker(Random::range(0, int(LevelsManager::instance->Levels.size())));
     if (!cpc || !cpc->resetPoint || !playerTransform) return;
     if (auto* body = playerTransform->gameObject().getComponent<Rigidbody>())
         body->setVelocity(Vec3::zero());
@@ -108,7 +113,9 @@ void VehicleSpawner::ResetCar() {
     playerTransform->setPosition(cpc->resetPoint->transform().position());
 }
 
-void VehicleSpawner::isReset() { CarController::isResetting = false; }
+void VehicleSpawner::isReset() {
+    CarController::isResetting = false;
+}
 
 void VehicleSpawner::switchVehicle(GameObject* vehicle) {
     if (bikeCam) bikeCam->target = vehicle;

@@ -12,7 +12,7 @@ class BikeCamera;
 }  // namespace engine
 
 class VehicleSpawner : public engine::Component {
-public:
+  public:
     static inline VehicleSpawner* instance = nullptr;
     VehicleSpawner();
 
@@ -39,7 +39,7 @@ public:
     void isReset();
     void switchVehicle(engine::GameObject* vehicle);
 
-protected:
+  protected:
     void onCreate() override { instance = this; }
     void onStart() override;
     void onDestroy() override;
@@ -47,9 +47,9 @@ protected:
 
 /// A trigger on the track that moves the player onto another vehicle, once per run.
 class VehicleSwitcher : public engine::Component {
-public:
+  public:
     engine::GameObject* currentCarController = nullptr;
 
-protected:
+  protected:
     void onTriggerEnter(engine::Collider& other) override;
 };

@@ -18,7 +18,7 @@ namespace {
 
 /// Reads fields with checks, keeping the first error with its path.
 class Reader {
-public:
+  public:
     Reader(const json& j, std::string path, std::string* error)
         : j_(j), path_(std::move(path)), error_(error) {}
 
@@ -89,7 +89,7 @@ public:
     const json& raw() const { return j_; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     const json& j_;
     std::string path_;
     std::string* error_;
@@ -106,26 +106,37 @@ PieceSpec readPiece(Reader& r) {
     PieceSpec p;
     std::string kind = r.text("piece");
     using K = PieceSpec::Kind;
-    if (kind == "straight") p.kind = K::Straight;
-    else if (kind == "curve") p.kind = K::Curve;
-    else if (kind == "banked") p.kind = K::Banked;
-    else if (kind == "ramp") p.kind = K::Ramp;
-    else if (kind == "gap") p.kind = K::Gap;
-    else if (kind == "beam") p.kind = K::Beam;
-    else if (kind == "loop") p.kind = K::Loop;
-    else r.fail("unknown piece \"" + kind + "\"");
-    bool needsLength = p.kind == K::Straight || p.kind == K::Ramp || p.kind == K::Gap ||
-                       p.kind == K::Beam;
+    if (kind == "straight")
+        p.kind = K::Straight;
+    else if (kind == "curve")
+        p.kind = K::Curve;
+    else if (kind == "banked")
+        p.kind = K::Banked;
+    else if (kind == "ramp")
+        p.kind = K::Ramp;
+    else if (kind == "gap")
+        p.kind = K::Gap;
+    else if (kind == "beam")
+        p.kind = K::Beam;
+    else if (kind == "loop")
+        p.kind = K::Loop;
+    else
+        r.fail("unknown piece \"" + kind + "\"");
+    bool needsLength =
+        p.kind == K::Straight || p.kind == K::Ramp || p.kind == K::Gap || p.kind == K::Beam;
     p.length = r.number("length", needsLength ? -1 : 0, needsLength ? 0.5f : 0, 2000);
     if (needsLength && p.length < 0) r.fail("needs a length");
     p.radius = r.number("radius", 30, 3, 1000);
     p.angle = r.number("angle", 90, 1, 360);
     std::string turn = r.text("turn", "left");
-    if (turn == "right") p.turn = geo::Turn::Right;
-    else if (turn != "left") r.fail("turn must be left or right");
+    if (turn == "right")
+        p.turn = geo::Turn::Right;
+    else if (turn != "left")
+        r.fail("turn must be left or right");
     p.bank = r.number("bank", 15, 0, 60);
     p.rise = r.number("rise", 0, -50, 50);
-    p.shape = r.text("shape", "incline") == "smooth" ? geo::RampShape::Smooth : geo::RampShape::Incline;
+    p.shape =
+        r.text("shape", "incline") == "smooth" ? geo::RampShape::Smooth : geo::RampShape::Incline;
     p.width = r.number("width", 4, 1, 20);
     p.lateral = r.number("lateral", 12, 0, 50);
     p.speed = r.number("speed", 0, 0, 400);
@@ -153,7 +164,8 @@ Result<LevelSpec> parseLevel(const std::string& text, const std::string& origin)
     for (Reader& p : r.array("track")) s.track.push_back(readPiece(p));
     if (s.track.empty() && error.empty()) r.fail("the track has no pieces");
     if (const json* cps = r.get("checkpoints")) {
-        if (!cps->is_array()) r.fail("checkpoints must be a list of distances");
+        if (!cps->is_array())
+            r.fail("checkpoints must be a list of distances");
         else
             for (auto& c : *cps) {
                 if (!c.is_number()) {
@@ -169,7 +181,8 @@ Result<LevelSpec> parseLevel(const std::string& text, const std::string& origin)
     for (Reader& h : r.array("hazards")) {
         HazardSpec hz;
         hz.kind = h.text("kind");
-        if (hz.kind != "pendulum" && hz.kind != "slider" && hz.kind != "spinner" && hz.kind != "block")
+        if (hz.kind != "pendulum" && hz.kind != "slider" && hz.kind != "spinner" &&
+            hz.kind != "block")
             h.fail("unknown hazard \"" + hz.kind + "\"");
         hz.spot = readSpot(h);
         hz.size = h.number("size", 4, 0.5f, 40);
@@ -184,7 +197,8 @@ Result<LevelSpec> parseLevel(const std::string& text, const std::string& origin)
     if (!s.survival && s.number > 0 && s.checkpoints.empty() && error.empty())
         r.fail("a checkpoint level needs checkpoints");
     for (size_t i = 1; i < s.checkpoints.size() && error.empty(); ++i)
-        if (s.checkpoints[i] <= s.checkpoints[i - 1]) r.fail("checkpoints must increase along the track");
+        if (s.checkpoints[i] <= s.checkpoints[i - 1])
+            r.fail("checkpoints must increase along the track");
     if (!error.empty()) return Error{error};
     return s;
 }
@@ -200,12 +214,18 @@ namespace {
 geo::TrackPiece makePiece(const PieceSpec& p, const geo::TrackStyle& style) {
     using K = PieceSpec::Kind;
     switch (p.kind) {
-        case K::Straight: return geo::straight(p.length, style);
-        case K::Curve: return geo::curve(p.radius, p.angle, p.turn, style);
-        case K::Banked: return geo::bankedCurve(p.radius, p.angle, p.turn, p.bank, style);
-        case K::Ramp: return geo::ramp(p.length, p.rise, p.shape, style);
-        case K::Beam: return geo::narrowBeam(p.length, p.width, style);
-        case K::Loop: return geo::loop(p.radius, p.lateral, style);
+        case K::Straight:
+            return geo::straight(p.length, style);
+        case K::Curve:
+            return geo::curve(p.radius, p.angle, p.turn, style);
+        case K::Banked:
+            return geo::bankedCurve(p.radius, p.angle, p.turn, p.bank, style);
+        case K::Ramp:
+            return geo::ramp(p.length, p.rise, p.shape, style);
+        case K::Beam:
+            return geo::narrowBeam(p.length, p.width, style);
+        case K::Loop:
+            return geo::loop(p.radius, p.lateral, style);
         case K::Gap: {
             // No road: only the centre line across, level, `rise` up or down at the far side.
             geo::TrackPiece gap;
@@ -242,7 +262,8 @@ TrackLayout layoutTrack(const LevelSpec& spec) {
             CentrePoint c;
             c.position = placed.world.transformPoint(local.position);
             c.rotation = (rot * local.rotation).normalized();
-            if (!out.centre.empty()) dist += engine::distance(out.centre.back().position, c.position);
+            if (!out.centre.empty())
+                dist += engine::distance(out.centre.back().position, c.position);
             c.distance = dist;
             c.speed = speed;
             c.overGap = placed.isGap && i > 0 && i + 1 < placed.piece.path.size();
@@ -286,7 +307,8 @@ size_t TrackLayout::nearest(Vec3 p, size_t hint) const {
     float bestD = 1e30f;
     for (size_t i = 0; i < centre.size(); ++i) {
         float d = (centre[i].position - p).lengthSquared();
-        // Prefer points at or after the hint when they are about as close: loops pass a place twice.
+        // Prefer points at or after the hint when they are about as close: loops pass a place
+        // twice.
         if (i < hint) d += 400;
         if (d < bestD) {
             bestD = d;

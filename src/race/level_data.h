@@ -20,11 +20,11 @@ struct PieceSpec {
     float radius = 0;  ///< curve, banked, loop
     float angle = 0;   ///< curve, banked: degrees
     engine::geometry::Turn turn = engine::geometry::Turn::Left;
-    float bank = 0;    ///< banked: degrees
-    float rise = 0;    ///< ramp: metres up; gap: metres down is negative
+    float bank = 0;  ///< banked: degrees
+    float rise = 0;  ///< ramp: metres up; gap: metres down is negative
     engine::geometry::RampShape shape = engine::geometry::RampShape::Incline;
-    float width = 0;   ///< beam
-    float lateral = 0; ///< loop: sideways drift
+    float width = 0;    ///< beam
+    float lateral = 0;  ///< loop: sideways drift
     /// Speed the autopilot holds on this piece, km/h (0: its cruising speed).
     float speed = 0;
 };
@@ -40,8 +40,8 @@ struct HazardSpec {
     /// bar), "block" (a fixed obstacle).
     std::string kind;
     Spot spot;
-    float size = 4;     ///< metres
-    float angle = 50;   ///< swing amplitude, degrees
+    float size = 4;       ///< metres
+    float angle = 50;     ///< swing amplitude, degrees
     float period = 0.8f;  ///< the swing follows sin(t / period)
 };
 
@@ -50,7 +50,7 @@ struct LevelSpec {
     std::string title;
     bool timed = false;
     bool survival = false;
-    float time = 60;  ///< limit in seconds; also the star grade's base
+    float time = 60;       ///< limit in seconds; also the star grade's base
     std::string briefing;  ///< non-empty: a story camera and a mission briefing
     engine::Vec3 start;
     float heading = 0;  ///< degrees about +Y

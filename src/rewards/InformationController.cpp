@@ -2,7 +2,9 @@
 
 #include "platform/core/prefs.h"
 
-bool InformationController::signedIn() { return !engine::Prefs::getString("myToken").empty(); }
+bool InformationController::signedIn() {
+    return !engine::Prefs::getString("myToken").empty();
+}
 
 void InformationController::RewardPoint(int32_t /*point*/) {
     // This build has no account screen to sign in with, so there is never an account to report

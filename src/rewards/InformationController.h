@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class InformationController {
-public:
+  public:
     /// Reports `point` points for a won race. Signed out, it does nothing: no points are kept on
     /// the device for later.
     static void RewardPoint(int32_t point);

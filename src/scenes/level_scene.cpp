@@ -49,10 +49,10 @@ constexpr int kLayerProps = 16;
 
 /// A hazard's hit: costs the player health once per pass, not on every step it overlaps.
 class HazardHit : public Component {
-public:
+  public:
     float cooldown = 1.2f;
 
-protected:
+  protected:
     void onTriggerEnter(Collider& other) override {
         if (!other.gameObject().compareTag("PlayerCollider")) return;
         if (Time::time() < readyAt_) return;
@@ -61,51 +61,51 @@ protected:
             HudMenuManager::instance->doDamage();
     }
 
-private:
+  private:
     float readyAt_ = 0;
 };
 
 /// Slides its object to and fro along its own x axis.
 class Slider : public Component {
-public:
+  public:
     float reach = 4;
     float period = 1;
 
-protected:
+  protected:
     void onStart() override { origin_ = transform().localPosition(); }
     void onUpdate() override {
         t_ += Time::deltaTime();
         transform().setLocalPosition(origin_ + Vec3(reach * std::sin(t_ / period), 0, 0));
     }
 
-private:
+  private:
     Vec3 origin_;
     float t_ = 0;
 };
 
 /// Turns its object about its own up axis at a steady rate.
 class Spinner : public Component {
-public:
+  public:
     float degreesPerSecond = 90;
 
-protected:
+  protected:
     void onUpdate() override {
         angle_ = std::fmod(angle_ + degreesPerSecond * Time::deltaTime(), 360.0f);
         transform().setLocalRotation(Quat::euler(0, angle_, 0));
     }
 
-private:
+  private:
     float angle_ = 0;
 };
 
 /// Turns a prop slowly for show (health kits, the finish trophy).
 class Turntable : public Component {
-protected:
+  protected:
     void onUpdate() override {
         transform().setLocalRotation(Quat::euler(0, angle_ += 60 * Time::deltaTime(), 0));
     }
 
-private:
+  private:
     float angle_ = 0;
 };
 
@@ -113,23 +113,19 @@ private:
 struct Kit {
     Material road = Material::color(Color::white(), "road");
     Material white = Material::color(Color::hex(0xe8e8e8), "checkpoint");
-    Material green = Material::create({.color = Color::hex(0x2ec45a),
-                                       .emission = Color::hex(0x1a7a35)},
-                                      "checkpoint armed");
+    Material green = Material::create(
+        {.color = Color::hex(0x2ec45a), .emission = Color::hex(0x1a7a35)}, "checkpoint armed");
     Material pillar = Material::color(Color::hex(0x8a8f99), "pillar");
-    Material hazard = Material::create({.color = Color::hex(0xe0a21b),
-                                        .emission = Color::hex(0x3a2600)},
-                                       "hazard");
+    Material hazard = Material::create(
+        {.color = Color::hex(0xe0a21b), .emission = Color::hex(0x3a2600)}, "hazard");
     Material danger = Material::color(Color::hex(0xc4281c), "danger");
     Material crate = Material::color(Color::hex(0xa0703c), "crate");
-    Material kit = Material::create({.color = Color::white(), .emission = Color::hex(0x601010)},
-                                    "health kit");
-    Material banner = Material::create({.color = Color::hex(0xffd34d),
-                                        .emission = Color::hex(0x806000)},
-                                       "finish");
-    Material marker = Material::create({.color = Color::hex(0x39a0ff),
-                                        .emission = Color::hex(0x0a3a80)},
-                                       "switch");
+    Material kit =
+        Material::create({.color = Color::white(), .emission = Color::hex(0x601010)}, "health kit");
+    Material banner = Material::create(
+        {.color = Color::hex(0xffd34d), .emission = Color::hex(0x806000)}, "finish");
+    Material marker = Material::create(
+        {.color = Color::hex(0x39a0ff), .emission = Color::hex(0x0a3a80)}, "switch");
     Mesh pillarMesh = Mesh::create(geo::cylinder(1.2f, 60, 12, Color::white()), "pillar");
     Mesh kitMesh = Mesh::create(geo::box({1.2f, 1.2f, 1.2f}, Color::hex(0xd62828)), "kit");
     Mesh crateMesh = Mesh::create(geo::box({2, 2, 2}, Color::white()), "crate");
@@ -172,7 +168,8 @@ void buildTrack(Scene& scene, GameObject& levelObj, const level::TrackLayout& la
 /// collider (the fall zone ends a run long before anything reaches the ground).
 void buildLandBelow(Scene& scene, float groundY) {
     MeshData land;
-    land.append(geo::box({4000, 2, 4000}, Color::hex(0x6f9a4c)), Mat4::translation({0, groundY - 1, 0}));
+    land.append(geo::box({4000, 2, 4000}, Color::hex(0x6f9a4c)),
+                Mat4::translation({0, groundY - 1, 0}));
     land.append(geo::cylinder(260, 0.5f, 40, Color::hex(0x3d79b8)),
                 Mat4::translation({-520, groundY + 0.1f, 380}));
     // A fixed pattern, the same on every load: blocks in a loose grid around the roads.
@@ -282,9 +279,9 @@ void buildHazard(Scene& scene, GameObject& levelObj, const level::HazardSpec& h,
         // The frame it hangs from.
         GameObject& beam = scene.createObject("Frame", &root);
         beam.transform().setLocalPosition({0, h.size + 5, 0});
-        draw(beam, Mesh::create(geo::arch(layout.pieces.empty() ? 12 : 14, h.size + 5.5f, 0.6f,
-                                          0.6f, 6),
-                                "frame"),
+        draw(beam,
+             Mesh::create(geo::arch(layout.pieces.empty() ? 12 : 14, h.size + 5.5f, 0.6f, 0.6f, 6),
+                          "frame"),
              kit.pillar);
         beam.transform().setLocalPosition({0, 0, 0});
     } else if (h.kind == "slider") {
@@ -372,7 +369,8 @@ GameObject& buildStoryCamera(Scene& scene, GameObject& levelObj, const level::Tr
     GameObject& cam = scene.createObject("StoryCamera", &levelObj);
     Vec3 eye = ahead.position + ahead.rotation.right() * 6 + Vec3(0, 4, 0);
     cam.transform().setPosition(eye);
-    cam.transform().setRotation(Quat::lookRotation((start.position + Vec3(0, 1, 0) - eye).normalized()));
+    cam.transform().setRotation(
+        Quat::lookRotation((start.position + Vec3(0, 1, 0) - eye).normalized()));
     auto& camera = cam.addComponent<Camera>();
     camera.depth = 10;
     auto& zoom = cam.addComponent<FieldOfViewWithTime>();
@@ -421,7 +419,8 @@ BuiltLevel buildLevel(Scene& scene, const std::string& file, const std::string& 
     level.LastKnownPosition = &marker;
 
     buildCheckpoints(scene, levelObj, out.spec, layout, kit);
-    for (const level::HazardSpec& h : out.spec.hazards) buildHazard(scene, levelObj, h, layout, kit);
+    for (const level::HazardSpec& h : out.spec.hazards)
+        buildHazard(scene, levelObj, h, layout, kit);
     buildProps(scene, levelObj, out.spec, layout, kit);
     if (!out.spec.briefing.empty()) level.storyCamera = &buildStoryCamera(scene, levelObj, layout);
     levelObj.setActive(false);
@@ -444,9 +443,9 @@ void buildVehicleSwitch(Scene& scene, BuiltLevel& free, Kit& kit, BikeSwitcher& 
     pad.transform().setLocalPosition({0, -1.4f, 0});
     draw(pad, Mesh::create(geo::cylinder(2.2f, 0.15f, 20), "pad"), kit.marker);
     level::Spot beside{spot.at + 6, spot.side};
-    GameObject& bike = instantiate(scene, motorbikeTemplate(effects::bikeVisuals(Color::hex(0x2d6cdf))),
-                                   layout.positionOf(beside) + Vec3(0, 0.8f, 0),
-                                   headingAt(layout.at(beside.at)), free.object);
+    GameObject& bike = instantiate(
+        scene, motorbikeTemplate(effects::bikeVisuals(Color::hex(0x2d6cdf))),
+        layout.positionOf(beside) + Vec3(0, 0.8f, 0), headingAt(layout.at(beside.at)), free.object);
     if (auto* control = bike.getComponent<BikeController>()) control->setEnabled(false);
     trigger.addComponent<VehicleSwitcher>().currentCarController = &bike;
     switcher.bikes.push_back(nullptr);  // the player's vehicle, set once it is spawned
@@ -458,7 +457,7 @@ void buildVehicleSwitch(Scene& scene, BuiltLevel& free, Kit& kit, BikeSwitcher& 
 /// Glue that runs once the player's vehicle exists: the camera's switch list, the autopilot's
 /// track and the vehicle's stats from the garage.
 class LevelRun : public Component {
-public:
+  public:
     BikeSwitcher* switcher = nullptr;
     Autopilot* autopilot = nullptr;
     std::shared_ptr<level::TrackLayout> layout;
@@ -468,12 +467,13 @@ public:
     /// one of the record, as choosing it in the level menu would make it.
     static inline bool directStart = false;
 
-protected:
+  protected:
     void onStart() override {
         if (!directStart || !PlayerDataController::Instance) return;
         directStart = false;
         if (MConstants::CurrentGameMode == MConstants::GAME_MODES::LEVEL)
-            PlayerDataController::Instance->playerData.currentSelectLevel = MConstants::CurrentLevelNumber;
+            PlayerDataController::Instance->playerData.currentSelectLevel =
+                MConstants::CurrentLevelNumber;
     }
     void onUpdate() override {
         if (done_) return;
@@ -488,7 +488,7 @@ protected:
         }
     }
 
-private:
+  private:
     bool done_ = false;
 };
 
@@ -518,7 +518,9 @@ Template playerVehicle(int id, Kit& kit) {
 
 }  // namespace
 
-void startLevelDirectly() { LevelRun::directStart = true; }
+void startLevelDirectly() {
+    LevelRun::directStart = true;
+}
 
 void buildLevelScene(Scene& scene) {
     ensureRunServices(scene);
@@ -549,9 +551,11 @@ void buildLevelScene(Scene& scene) {
     float lowest = 1e9f;
     for (const BuiltLevel& b : levels)
         if (b.layout)
-            for (const level::CentrePoint& c : b.layout->centre) lowest = std::min(lowest, c.position.y);
+            for (const level::CentrePoint& c : b.layout->centre)
+                lowest = std::min(lowest, c.position.y);
     if (free.layout)
-        for (const level::CentrePoint& c : free.layout->centre) lowest = std::min(lowest, c.position.y);
+        for (const level::CentrePoint& c : free.layout->centre)
+            lowest = std::min(lowest, c.position.y);
     if (lowest > 1e8f) lowest = 0;
     buildLandBelow(scene, lowest - 150);
     GameObject& fall = scene.createObject("FallZone");
@@ -575,7 +579,8 @@ void buildLevelScene(Scene& scene) {
 
     auto& spawnerObj = scene.createObject("VehicleSpawner");
     auto& spawner = spawnerObj.addComponent<VehicleSpawner>();
-    for (int v = 1; v <= kVehicleCount; ++v) spawner.selectableVehicles.push_back(playerVehicle(v, kit));
+    for (int v = 1; v <= kVehicleCount; ++v)
+        spawner.selectableVehicles.push_back(playerVehicle(v, kit));
     spawner.bikeCam = &follow;
     spawner.selectedBehaviorIndex = CarController::behaviorPreset;
     // Free driving starts on the marker of any level whose start lies on the free track.
@@ -584,14 +589,16 @@ void buildLevelScene(Scene& scene) {
             if (levels[i].level && levels[i].level->LastKnownPosition) {
                 Vec3 p = levels[i].level->LastKnownPosition->transform().position();
                 size_t k = free.layout->nearest(p);
-                if (distance(free.layout->centre[k].position, p) < 3) spawner.freeModeLevels.push_back(int(i));
+                if (distance(free.layout->centre[k].position, p) < 3)
+                    spawner.freeModeLevels.push_back(int(i));
             }
 
     RaceScreens screens = buildRaceScreens(scene, &spawner);
     // The last level has no next one.
     if (MConstants::CurrentGameMode == MConstants::GAME_MODES::LEVEL &&
         MConstants::CurrentLevelNumber >= kNumberedLevels && screens.canvas)
-        if (Transform* next = screens.canvas->transform().find("gameOverMenu/Panel/WinUI/NextLevel"))
+        if (Transform* next =
+                screens.canvas->transform().find("gameOverMenu/Panel/WinUI/NextLevel"))
             next->gameObject().setActive(false);
     effects::dressWorld(scene, &camera);
 
@@ -600,13 +607,16 @@ void buildLevelScene(Scene& scene) {
     auto& run = runObj.addComponent<LevelRun>();
     run.switcher = &switcher;
     const BuiltLevel* current = nullptr;
-    if (MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE) current = &free;
-    else if (MConstants::CurrentLevelNumber >= 1 && MConstants::CurrentLevelNumber <= kNumberedLevels)
+    if (MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE)
+        current = &free;
+    else if (MConstants::CurrentLevelNumber >= 1 &&
+             MConstants::CurrentLevelNumber <= kNumberedLevels)
         current = &levels[static_cast<size_t>(MConstants::CurrentLevelNumber - 1)];
     if (current && current->layout) {
         run.layout = current->layout;
         bool finishes = !current->spec.checkpoints.empty();
-        run.stopAt = finishes ? current->spec.checkpoints.back() + 20 : current->layout->length - 25;
+        run.stopAt =
+            finishes ? current->spec.checkpoints.back() + 20 : current->layout->length - 25;
     }
     if (Autopilot::enabled) run.autopilot = &runObj.addComponent<Autopilot>();
 }

@@ -25,13 +25,13 @@ namespace {
 
 /// Fades its image from opaque to clear each time it is shown, then hides it.
 class FadeOut : public Component {
-public:
+  public:
     float seconds = 0.8f;
 
-protected:
+  protected:
     void onShow() override { startRoutine(fade()); }
 
-private:
+  private:
     Routine fade() {
         auto* img = getComponent<ui::Image>();
         float t = 0;
@@ -47,7 +47,7 @@ private:
 
 /// Shows the current level's mission briefing in its label.
 class BriefingText : public Component {
-protected:
+  protected:
     void onShow() override {
         auto* text = getComponent<ui::Label>();
         LevelsManager* levels = LevelsManager::instance;
@@ -63,15 +63,16 @@ protected:
 /// The keyboard's way to the HUD's buttons: Escape pauses and resumes, R puts the car back on
 /// the last reset point (not in photo mode, where R restores the time scale).
 class RaceKeys : public Component {
-public:
+  public:
     VehicleSpawner* spawner = nullptr;
 
-protected:
+  protected:
     void onUpdate() override {
         if (!spawner || !MConstants::isGameStarted || MConstants::isGameOver) return;
         if (Input::getKeyDown(Key::Escape) && spawner->PauseMenu) {
             if (spawner->PauseMenu->activeSelf()) {
-                if (auto* pause = spawner->PauseMenu->getComponent<PauseMenuManager>()) pause->Resume();
+                if (auto* pause = spawner->PauseMenu->getComponent<PauseMenuManager>())
+                    pause->Resume();
             } else if (Time::timeScale() > 0.01f) {
                 spawner->PauseGame();
             }
@@ -114,14 +115,22 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
         .blocksInput = false;
     kit::picture(hudRoot, "ClockIcon", Layout::at({0.5f, 0}, {30, 30}, {-78, 112}), "clock",
                  theme::text);
-    ui::Label& clock =
-        kit::label(hudRoot, "timerLabel", Layout::at({0.5f, 0}, {160, 50}, {16, 112}), "00 : 00", 34);
+    ui::Label& clock = kit::label(hudRoot, "timerLabel",
+                                  Layout::at({0.5f, 0}, {160, 50}, {16, 112}), "00 : 00", 34);
     clock.bold = true;
 
-    hudButton(hudRoot, "PauseGame", Layout::at({1, 0}, {64, 64}, {-50, 44}), "pause",
-              [spawner] { if (spawner) spawner->PauseGame(); }, theme::quiet);
-    hudButton(hudRoot, "ResetCar", Layout::at({1, 0}, {64, 64}, {-126, 44}), "reset",
-              [spawner] { if (spawner) spawner->ResetCar(); }, theme::quiet);
+    hudButton(
+        hudRoot, "PauseGame", Layout::at({1, 0}, {64, 64}, {-50, 44}), "pause",
+        [spawner] {
+            if (spawner) spawner->PauseGame();
+        },
+        theme::quiet);
+    hudButton(
+        hudRoot, "ResetCar", Layout::at({1, 0}, {64, 64}, {-126, 44}), "reset",
+        [spawner] {
+            if (spawner) spawner->ResetCar();
+        },
+        theme::quiet);
 
     // On-screen driving buttons (mouse or touch); keyboard and gamepad drive as well.
     GameObject& pad = kit::group(hudRoot, "DrivingButtons", Layout::fill());
@@ -145,13 +154,14 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
     GameObject& startObj = scene.createObject("ReadyToGO");
     auto& start = startObj.addComponent<ReadyToGO>();
     out.start = &start;
-    GameObject& black = kit::image(canvas, "blackImage", Layout::fill(), Color(0, 0, 0, 0.35f)).gameObject();
+    GameObject& black =
+        kit::image(canvas, "blackImage", Layout::fill(), Color(0, 0, 0, 0.35f)).gameObject();
     black.setActive(false);
     start.blackImage = &black;
     start.rcMobileButton = &controls;
     for (const char* t : {"3", "2", "1", "GO!"}) {
-        ui::Label& l = kit::label(canvas, std::string("Count") + t, Layout::at({0.5f, 0.4f}, {400, 160}),
-                                  t, 140, theme::primary);
+        ui::Label& l = kit::label(canvas, std::string("Count") + t,
+                                  Layout::at({0.5f, 0.4f}, {400, 160}), t, 140, theme::primary);
         l.bold = true;
         l.gameObject().setActive(false);
         start.TextArray.push_back(&l.gameObject());
@@ -162,8 +172,9 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
     kit::label(mission, "Briefing", Layout::at({0.5f, 0.45f}, {680, 200}), "", 30, theme::text)
         .gameObject()
         .addComponent<BriefingText>();
-    kit::button(mission, "StartGame", Layout::at({0.5f, 1}, {280, 80}, {0, -70}), "START",
-                [&start] { start.StartGame(); }, theme::primary, 40);
+    kit::button(
+        mission, "StartGame", Layout::at({0.5f, 1}, {280, 80}, {0, -70}), "START",
+        [&start] { start.StartGame(); }, theme::primary, 40);
     missionRoot->setActive(false);
     start.MissionInfo = missionRoot;
 
@@ -178,10 +189,12 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
     auto& reviveMgr = reviveRoot->addComponent<ReviveMenuManager>();
     kit::label(revive, "Offer", Layout::at({0.5f, 0.42f}, {600, 120}),
                "Watch a video to continue with full health and a fresh clock.", 28);
-    kit::button(revive, "YesRevive", Layout::at({0.5f, 1}, {260, 76}, {-145, -70}), "Watch video",
-                [&reviveMgr] { reviveMgr.YesRevive(); }, theme::primary, 30);
-    kit::button(revive, "NoRevive", Layout::at({0.5f, 1}, {260, 76}, {145, -70}), "No thanks",
-                [&reviveMgr] { reviveMgr.NoRevive(); }, theme::quiet, 30);
+    kit::button(
+        revive, "YesRevive", Layout::at({0.5f, 1}, {260, 76}, {-145, -70}), "Watch video",
+        [&reviveMgr] { reviveMgr.YesRevive(); }, theme::primary, 30);
+    kit::button(
+        revive, "NoRevive", Layout::at({0.5f, 1}, {260, 76}, {145, -70}), "No thanks",
+        [&reviveMgr] { reviveMgr.NoRevive(); }, theme::quiet, 30);
     reviveRoot->setActive(false);
     hud.reviveMenu = reviveRoot;
 
@@ -189,12 +202,15 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
     GameObject* pauseRoot = nullptr;
     GameObject& pause = kit::popup(canvas, "PauseMenu", "Paused", {520, 460}, &pauseRoot);
     auto& pauseMgr = pauseRoot->addComponent<PauseMenuManager>();
-    kit::button(pause, "Resume", Layout::at({0.5f, 0}, {320, 76}, {0, 150}), "Resume",
-                [&pauseMgr] { pauseMgr.Resume(); }, theme::primary, 32);
-    kit::button(pause, "Retry", Layout::at({0.5f, 0}, {320, 76}, {0, 250}), "Retry",
-                [&pauseMgr] { pauseMgr.Retry(); }, theme::secondary, 32);
-    kit::button(pause, "Continue", Layout::at({0.5f, 0}, {320, 76}, {0, 350}), "Garage",
-                [&pauseMgr] { pauseMgr.Continue(); }, theme::quiet, 32);
+    kit::button(
+        pause, "Resume", Layout::at({0.5f, 0}, {320, 76}, {0, 150}), "Resume",
+        [&pauseMgr] { pauseMgr.Resume(); }, theme::primary, 32);
+    kit::button(
+        pause, "Retry", Layout::at({0.5f, 0}, {320, 76}, {0, 250}), "Retry",
+        [&pauseMgr] { pauseMgr.Retry(); }, theme::secondary, 32);
+    kit::button(
+        pause, "Continue", Layout::at({0.5f, 0}, {320, 76}, {0, 350}), "Garage",
+        [&pauseMgr] { pauseMgr.Continue(); }, theme::quiet, 32);
     pauseRoot->setActive(false);
     out.pauseMenu = pauseRoot;
     if (spawner) {
@@ -203,10 +219,12 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
     }
 
     // ---- results ----
-    GameObject& results = kit::image(canvas, "gameOverMenu", Layout::fill(), theme::dim).gameObject();
+    GameObject& results =
+        kit::image(canvas, "gameOverMenu", Layout::fill(), theme::dim).gameObject();
     auto& go = results.addComponent<GameOverMenuManager>();
     GameObject& panel =
-        kit::image(results, "Panel", Layout::at({0.5f, 0.5f}, {780, 560}), theme::panel, 18).gameObject();
+        kit::image(results, "Panel", Layout::at({0.5f, 0.5f}, {780, 560}), theme::panel, 18)
+            .gameObject();
     GameObject& win = kit::group(panel, "WinUI", Layout::fill());
     kit::label(win, "Title", Layout::at({0.5f, 0}, {700, 70}, {0, 56}), "Level complete!", 46,
                theme::gold)
@@ -222,58 +240,70 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
         go.starsList.push_back(&star);
     }
     go.starsSpriteList = {{"star", theme::gold}, {"star_empty", theme::muted}};
-    kit::picture(panel, "GoldIcon", Layout::at({0.5f, 0}, {40, 40}, {-50, 262}), "coin", theme::gold);
+    kit::picture(panel, "GoldIcon", Layout::at({0.5f, 0}, {40, 40}, {-50, 262}), "coin",
+                 theme::gold);
     go.goldReward = &kit::label(panel, "goldReward", Layout::at({0.5f, 0}, {160, 50}, {110, 262}),
                                 "0", 38, theme::gold, ui::Align::Left);
     go.freeMode = &kit::label(fail, "freeMode", Layout::at({0.5f, 0}, {400, 36}, {0, 310}), "", 24,
                               theme::muted);
     go.freeMode->gameObject().setActive(false);
 
-    kit::button(win, "NextLevel", Layout::at({0.5f, 1}, {230, 76}, {0, -150}), "Next level",
-                [&go] { go.NextLevel(); }, theme::primary, 30);
-    kit::button(panel, "Retry", Layout::at({0.5f, 1}, {230, 76}, {-250, -60}), "Retry",
-                [&go] { go.Retry(); }, theme::secondary, 30);
-    kit::button(panel, "Continue", Layout::at({0.5f, 1}, {230, 76}, {250, -60}), "Garage",
-                [&go] { go.Continue(); }, theme::quiet, 30);
-    ui::Button& skip = kit::button(fail, "skipButton", Layout::at({0.5f, 1}, {300, 76}, {0, -150}),
-                                   "Skip level (500)", [&go] { go.skipButtonClick(); },
-                                   theme::primary, 28);
+    kit::button(
+        win, "NextLevel", Layout::at({0.5f, 1}, {230, 76}, {0, -150}), "Next level",
+        [&go] { go.NextLevel(); }, theme::primary, 30);
+    kit::button(
+        panel, "Retry", Layout::at({0.5f, 1}, {230, 76}, {-250, -60}), "Retry",
+        [&go] { go.Retry(); }, theme::secondary, 30);
+    kit::button(
+        panel, "Continue", Layout::at({0.5f, 1}, {230, 76}, {250, -60}), "Garage",
+        [&go] { go.Continue(); }, theme::quiet, 30);
+    ui::Button& skip = kit::button(
+        fail, "skipButton", Layout::at({0.5f, 1}, {300, 76}, {0, -150}), "Skip level (500)",
+        [&go] { go.skipButtonClick(); }, theme::primary, 28);
     skip.picture = {"coin", theme::gold};
     go.skipButton = &skip.gameObject();
     go.WinUI = &win;
     go.FailUI = &fail;
 
     GameObject* skipRoot = nullptr;
-    GameObject& skipPanel = kit::popup(results, "SkipUI", "Skip this level?", {600, 340}, &skipRoot);
+    GameObject& skipPanel =
+        kit::popup(results, "SkipUI", "Skip this level?", {600, 340}, &skipRoot);
     kit::label(skipPanel, "Price", Layout::at({0.5f, 0.45f}, {520, 60}), "It costs 500 gold.", 30);
-    kit::button(skipPanel, "skipLevelYesClick", Layout::at({0.5f, 1}, {200, 70}, {-120, -60}), "Skip",
-                [&go] { go.skipLevelYesClick(); }, theme::primary, 30);
-    kit::button(skipPanel, "skipLevelNoClick", Layout::at({0.5f, 1}, {200, 70}, {120, -60}), "Cancel",
-                [&go] { go.skipLevelNoClick(); }, theme::quiet, 30);
+    kit::button(
+        skipPanel, "skipLevelYesClick", Layout::at({0.5f, 1}, {200, 70}, {-120, -60}), "Skip",
+        [&go] { go.skipLevelYesClick(); }, theme::primary, 30);
+    kit::button(
+        skipPanel, "skipLevelNoClick", Layout::at({0.5f, 1}, {200, 70}, {120, -60}), "Cancel",
+        [&go] { go.skipLevelNoClick(); }, theme::quiet, 30);
     skipRoot->setActive(false);
     go.SkipUI = skipRoot;
 
     GameObject* rateRoot = nullptr;
     GameObject& rate = kit::popup(results, "RateUsUI", "Enjoying Varnok?", {640, 360}, &rateRoot);
     kit::label(rate, "Ask", Layout::at({0.5f, 0.42f}, {560, 60}), "A rating helps a lot!", 30);
-    kit::button(rate, "RateUSURL", Layout::at({0.5f, 1}, {180, 66}, {-200, -60}), "Rate now",
-                [&go] { go.RateUSURL(); }, theme::primary, 26);
-    kit::button(rate, "closeRateUs", Layout::at({0.5f, 1}, {180, 66}, {0, -60}), "Later",
-                [&go] { go.closeRateUs(); }, theme::quiet, 26);
-    kit::button(rate, "NeverShoRateUS", Layout::at({0.5f, 1}, {180, 66}, {200, -60}), "Never",
-                [&go] { go.NeverShoRateUS(); }, theme::quiet, 26);
+    kit::button(
+        rate, "RateUSURL", Layout::at({0.5f, 1}, {180, 66}, {-200, -60}), "Rate now",
+        [&go] { go.RateUSURL(); }, theme::primary, 26);
+    kit::button(
+        rate, "closeRateUs", Layout::at({0.5f, 1}, {180, 66}, {0, -60}), "Later",
+        [&go] { go.closeRateUs(); }, theme::quiet, 26);
+    kit::button(
+        rate, "NeverShoRateUS", Layout::at({0.5f, 1}, {180, 66}, {200, -60}), "Never",
+        [&go] { go.NeverShoRateUS(); }, theme::quiet, 26);
     rateRoot->setActive(false);
     go.RateUsUI = rateRoot;
     results.setActive(false);
     hud.gameOverMenu = &results;
 
     // ---- overlays ----
-    GameObject& curtain = kit::image(canvas, "BlackCurtain", Layout::fill(), Color::black()).gameObject();
+    GameObject& curtain =
+        kit::image(canvas, "BlackCurtain", Layout::fill(), Color::black()).gameObject();
     curtain.getComponent<ui::Image>()->blocksInput = false;
     curtain.addComponent<FadeOut>();
     curtain.setActive(false);
     hud.BlackCurtain = &curtain;
-    GameObject& loading = kit::image(canvas, "loading", Layout::fill(), theme::backdrop).gameObject();
+    GameObject& loading =
+        kit::image(canvas, "loading", Layout::fill(), theme::backdrop).gameObject();
     kit::label(loading, "Text", Layout::at({0.5f, 0.5f}, {600, 80}), "Loading...", 44);
     loading.setActive(false);
     hud.loading = &loading;

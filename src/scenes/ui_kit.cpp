@@ -54,12 +54,12 @@ ui::Button& button(GameObject& parent, const std::string& name, Layout layout,
     return b;
 }
 
-GameObject& popup(GameObject& parent, const std::string& name, const std::string& title,
-                  Vec2 size, GameObject** root) {
+GameObject& popup(GameObject& parent, const std::string& name, const std::string& title, Vec2 size,
+                  GameObject** root) {
     ui::Image& shade = image(parent, name, Layout::fill(), theme::dim);
-    GameObject& panelObj = image(shade.gameObject(), "Panel", Layout::at({0.5f, 0.5f}, size),
-                                 theme::panel, 18)
-                               .gameObject();
+    GameObject& panelObj =
+        image(shade.gameObject(), "Panel", Layout::at({0.5f, 0.5f}, size), theme::panel, 18)
+            .gameObject();
     label(panelObj, "Title", Layout::at({0.5f, 0}, {size.x - 40, 60}, {0, 50}), title, 40,
           theme::gold);
     if (root) *root = &shade.gameObject();

@@ -32,7 +32,8 @@ GameObject& group(GameObject& parent, const std::string& name, Layout layout);
 engine::ui::Image& image(GameObject& parent, const std::string& name, Layout layout,
                          engine::Color color, float cornerRadius = 0);
 engine::ui::Image& picture(GameObject& parent, const std::string& name, Layout layout,
-                           const std::string& pictureName, engine::Color tint = engine::Color::white());
+                           const std::string& pictureName,
+                           engine::Color tint = engine::Color::white());
 engine::ui::Label& label(GameObject& parent, const std::string& name, Layout layout,
                          const std::string& text, float size = 28,
                          engine::Color color = theme::text,

@@ -1,7 +1,7 @@
 // "UIScene": the menu scene with the progress-record owner, the ad facade and the AdMob adapter,
 // the navigator, its four full-screen menus and its eleven pop-ups.
-#include "scenes/scenes.h"
 #include "scenes/menu_screens.h"
+#include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
 
 #include "ads/AdmobAds.h"
@@ -72,9 +72,9 @@ void buildUiScene(Scene& scene) {
     auto& nav = navObj.addComponent<MainMenuManager>();
     MainMenuManager* m = &nav;
 
-    GameObject& canvas = kit::image(scene.createObject("Canvas"), "Background", Layout::fill(),
-                                    theme::backdrop)
-                             .gameObject();
+    GameObject& canvas =
+        kit::image(scene.createObject("Canvas"), "Background", Layout::fill(), theme::backdrop)
+            .gameObject();
 
     // ---- the four full-screen menus, in MenuNames order ----
     GameObject& mainMenu = fullMenu(canvas, "MAIN_MENU", "", Color::clear());
@@ -83,41 +83,50 @@ void buildUiScene(Scene& scene) {
         .bold = true;
     kit::label(mainMenu, "Tagline", Layout::at({0.5f, 0.28f}, {1000, 50}, {0, 85}),
                "stunt driving in the sky", 32, theme::muted);
-    kit::button(mainMenu, "StartMenuDrive", Layout::at({0.5f, 0.56f}, {360, 96}), "PLAY",
-                [m] { m->StartMenuDrive(); }, theme::primary, 48);
+    kit::button(
+        mainMenu, "StartMenuDrive", Layout::at({0.5f, 0.56f}, {360, 96}), "PLAY",
+        [m] { m->StartMenuDrive(); }, theme::primary, 48);
     const float rowY = 0.78f;
-    kit::button(mainMenu, "RateUs", Layout::at({0.5f, rowY}, {210, 64}, {-345, 0}), "Rate us",
-                [m] { m->RateUs(); }, theme::quiet);
-    kit::button(mainMenu, "MoreGames", Layout::at({0.5f, rowY}, {210, 64}, {-115, 0}),
-                "More games", [m] { m->MoreGames(); }, theme::quiet);
-    kit::button(mainMenu, "FB", Layout::at({0.5f, rowY}, {210, 64}, {115, 0}), "Community",
-                [m] { m->FB(); }, theme::quiet);
-    kit::button(mainMenu, "OpenExchange", Layout::at({0.5f, rowY}, {210, 64}, {345, 0}),
-                "Reward points", [m] { m->OpenExchange(); }, theme::quiet);
-    ui::Button& promo = kit::button(mainMenu, "promoIcon",
-                                    Layout::at({1, 0.56f}, {150, 150}, {-120, 0}), "",
-                                    [m] { m->PromoteGame(); }, theme::panel);
+    kit::button(
+        mainMenu, "RateUs", Layout::at({0.5f, rowY}, {210, 64}, {-345, 0}), "Rate us",
+        [m] { m->RateUs(); }, theme::quiet);
+    kit::button(
+        mainMenu, "MoreGames", Layout::at({0.5f, rowY}, {210, 64}, {-115, 0}), "More games",
+        [m] { m->MoreGames(); }, theme::quiet);
+    kit::button(
+        mainMenu, "FB", Layout::at({0.5f, rowY}, {210, 64}, {115, 0}), "Community",
+        [m] { m->FB(); }, theme::quiet);
+    kit::button(
+        mainMenu, "OpenExchange", Layout::at({0.5f, rowY}, {210, 64}, {345, 0}), "Reward points",
+        [m] { m->OpenExchange(); }, theme::quiet);
+    ui::Button& promo = kit::button(
+        mainMenu, "promoIcon", Layout::at({1, 0.56f}, {150, 150}, {-120, 0}), "",
+        [m] { m->PromoteGame(); }, theme::panel);
     ui::Image& promoImage =
         kit::picture(promo.gameObject(), "promoImage", Layout::fill(16), "gamepad", theme::gold);
     kit::label(promo.gameObject(), "Caption", Layout::at({0.5f, 1}, {200, 30}, {0, 22}),
                "Our games", 22, theme::muted);
 
     GameObject& garage = fullMenu(canvas, "VEHICLE_MENU", "Garage", Color::clear());
-    kit::button(garage, "openGameModesMenu", Layout::at({1, 1}, {260, 84}, {-170, -80}), "NEXT",
-                [m] { m->openGameModesMenu(); }, theme::primary, 40);
-    kit::button(garage, "openCarUnlockPopup", Layout::at({0.5f, 1}, {240, 72}, {-130, -80}),
-                "Buy", [m] { m->openCarUnlockPopup(); }, theme::secondary);
-    kit::button(garage, "openCarUpGradePopup", Layout::at({0.5f, 1}, {240, 72}, {130, -80}),
-                "Upgrade", [m] { m->openCarUpGradePopup(); }, theme::secondary);
-    kit::button(garage, "BackToStartMenu", Layout::at({0, 1}, {200, 64}, {140, -80}), "Menu",
-                [m] { m->BackToStartMenu(); }, theme::quiet);
+    kit::button(
+        garage, "openGameModesMenu", Layout::at({1, 1}, {260, 84}, {-170, -80}), "NEXT",
+        [m] { m->openGameModesMenu(); }, theme::primary, 40);
+    kit::button(
+        garage, "openCarUnlockPopup", Layout::at({0.5f, 1}, {240, 72}, {-130, -80}), "Buy",
+        [m] { m->openCarUnlockPopup(); }, theme::secondary);
+    kit::button(
+        garage, "openCarUpGradePopup", Layout::at({0.5f, 1}, {240, 72}, {130, -80}), "Upgrade",
+        [m] { m->openCarUpGradePopup(); }, theme::secondary);
+    kit::button(
+        garage, "BackToStartMenu", Layout::at({0, 1}, {200, 64}, {140, -80}), "Menu",
+        [m] { m->BackToStartMenu(); }, theme::quiet);
 
     fullMenu(canvas, "MODE_SELCT_MENU", "Choose a mode", Color::clear());
     fullMenu(canvas, "ENVIORNMENT_SELECTION", "Choose a track set", Color::clear());
 
     // ---- the bar over every menu: balances, rank, settings and free gold ----
-    GameObject& bar = kit::image(canvas, "TopBar", Layout::span({0, 0}, {1, 0}), theme::panel)
-                          .gameObject();
+    GameObject& bar =
+        kit::image(canvas, "TopBar", Layout::span({0, 0}, {1, 0}), theme::panel).gameObject();
     bar.getComponent<ui::Image>()->layout.offsetMax = {0, 76};
     // The middle of the bar stays free for the advert banner.
     kit::picture(bar, "GoldIcon", Layout::at({0, 0.5f}, {34, 34}, {30, 0}), "coin", theme::gold);
@@ -130,12 +139,15 @@ void buildUiScene(Scene& scene) {
                theme::muted, ui::Align::Left);
     kit::label(bar, "PlayerRankText", Layout::at({0, 0.5f}, {40, 50}, {378, 0}), "1", 30,
                theme::text, ui::Align::Left);
-    kit::button(bar, "AdGold", Layout::at({1, 0.5f}, {150, 52}, {-210, 0}), "+ Gold",
-                [m] { m->AdGold(); }, theme::primary, 26);
-    kit::button(bar, "openSettings", Layout::at({1, 0.5f}, {110, 52}, {-70, 0}), "Settings",
-                [m] { m->openSettings(); }, theme::quiet, 24);
-    ui::Button& back = kit::button(canvas, "backButton", Layout::at({0, 0}, {130, 56}, {85, 112}),
-                                   "< Back", [m] { m->handleBackMenu(); }, theme::quiet, 26);
+    kit::button(
+        bar, "AdGold", Layout::at({1, 0.5f}, {150, 52}, {-210, 0}), "+ Gold", [m] { m->AdGold(); },
+        theme::primary, 26);
+    kit::button(
+        bar, "openSettings", Layout::at({1, 0.5f}, {110, 52}, {-70, 0}), "Settings",
+        [m] { m->openSettings(); }, theme::quiet, 24);
+    ui::Button& back = kit::button(
+        canvas, "backButton", Layout::at({0, 0}, {130, 56}, {85, 112}), "< Back",
+        [m] { m->handleBackMenu(); }, theme::quiet, 26);
 
     // ---- the eleven pop-ups, in SubMenuNames order ----
     struct PopupSpec {
@@ -144,11 +156,16 @@ void buildUiScene(Scene& scene) {
         bool closable;
     };
     const PopupSpec popups[] = {
-        {"SETTING_MENU", "Settings", true},         {"CAR_UNLOCK_POPUP", "Unlock vehicle", true},
-        {"CAR_UPGRADE_POPUP", "Upgrade vehicle", true}, {"OUT_OF_CASH", "Not enough money", true},
-        {"ENV_UNLOCK_POPUP", "Unlock track set", true}, {"LOADING", "Loading...", false},
-        {"CONGRATS_POPUP", "Congratulations!", true},   {"FREE_GOLD_POPUP", "Free gold", true},
-        {"LEVEL_UP", "Rank up!", true},                 {"LEVEL_UNLOCK_POPUP", "Unlock level", true},
+        {"SETTING_MENU", "Settings", true},
+        {"CAR_UNLOCK_POPUP", "Unlock vehicle", true},
+        {"CAR_UPGRADE_POPUP", "Upgrade vehicle", true},
+        {"OUT_OF_CASH", "Not enough money", true},
+        {"ENV_UNLOCK_POPUP", "Unlock track set", true},
+        {"LOADING", "Loading...", false},
+        {"CONGRATS_POPUP", "Congratulations!", true},
+        {"FREE_GOLD_POPUP", "Free gold", true},
+        {"LEVEL_UP", "Rank up!", true},
+        {"LEVEL_UNLOCK_POPUP", "Unlock level", true},
         {"NO_VIDEO_POPUP", "No video available", true},
     };
     std::vector<GameObject*> subMenus;
@@ -156,8 +173,9 @@ void buildUiScene(Scene& scene) {
         GameObject* root = nullptr;
         GameObject& panel = kit::popup(canvas, p.name, p.title, {640, 400}, &root);
         if (p.closable)
-            kit::button(panel, "CloseSubMenu", Layout::at({1, 0}, {56, 56}, {-34, 34}), "X",
-                        [m] { m->CloseSubMenu(); }, theme::danger, 30);
+            kit::button(
+                panel, "CloseSubMenu", Layout::at({1, 0}, {56, 56}, {-34, 34}), "X",
+                [m] { m->CloseSubMenu(); }, theme::danger, 30);
         root->setActive(false);
         subMenus.push_back(root);
     }

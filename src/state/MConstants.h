@@ -6,7 +6,7 @@
 #include <string>
 
 class MConstants {
-public:
+  public:
     enum class GAME_MODES : int32_t { FREE = 0, LEVEL = 1 };
 
     /// Level to play, counted from 1. Starts at 3: a free drive straight from the mode menu

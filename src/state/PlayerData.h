@@ -27,7 +27,7 @@ struct PlayerEnvironmentDefaultData {
 };
 
 class PlayerData : public engine::Component {
-public:
+  public:
     int32_t PlayerGold = 100;
     int32_t PlayerCash = 100;
     int32_t CurrentPlayerLevel = 1;  ///< not used

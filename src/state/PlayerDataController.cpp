@@ -25,7 +25,9 @@ void PlayerDataController::onDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-std::string PlayerDataController::savePath() const { return Storage::dataDir() + fileName; }
+std::string PlayerDataController::savePath() const {
+    return Storage::dataDir() + fileName;
+}
 
 bool PlayerDataController::loadFrom(const std::string& path, std::string& why) {
     auto bytes = Storage::readFile(path, 16u << 20);
@@ -68,7 +70,8 @@ void PlayerDataController::Load() {
         return;
     }
     if (Storage::fileExists(backup))
-        engine::log::error("The backup " + backup + " could not be read either (" + backupWhy + ")");
+        engine::log::error("The backup " + backup + " could not be read either (" + backupWhy +
+                           ")");
     engine::log::warn("Starting a new progress record");
     LoadSaveDeafultData();
 }

@@ -7,7 +7,7 @@
 #include "state/PlayerDataSerializeable.h"
 
 class PlayerDataController : public engine::Component {
-public:
+  public:
     static inline PlayerDataController* Instance = nullptr;
 
     PlayerDataSerializeable playerData;
@@ -26,11 +26,11 @@ public:
     std::string savePath() const;
     static void resetForTest() { Instance = nullptr; }
 
-protected:
+  protected:
     void onCreate() override;
     void onDestroy() override;
 
-private:
+  private:
     void LoadSaveDeafultData();
     /// Loads a file into playerData; false (with the reason) if it cannot be used.
     bool loadFrom(const std::string& path, std::string& why);

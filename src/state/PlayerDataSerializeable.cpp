@@ -20,7 +20,9 @@ T* entry(std::vector<T>& list, int id) {
 }
 }  // namespace
 
-PlayerCar* PlayerDataSerializeable::car(int id) { return entry(CarsList, id); }
+PlayerCar* PlayerDataSerializeable::car(int id) {
+    return entry(CarsList, id);
+}
 const PlayerCar* PlayerDataSerializeable::car(int id) const {
     return const_cast<PlayerDataSerializeable*>(this)->car(id);
 }

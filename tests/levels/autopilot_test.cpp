@@ -23,7 +23,7 @@ using namespace engine;
 
 class AutopilotLevels : public testing_support::LevelSceneTest,
                         public ::testing::WithParamInterface<int> {
-protected:
+  protected:
     void SetUp() override {
         LevelSceneTest::SetUp();
         Autopilot::enabled = true;
@@ -69,13 +69,14 @@ TEST_P(AutopilotLevels, WinsTheLevelAndTheResultsAreSaved) {
     }
 
     if (getenv("VARNOK_TRACE") && Timer::Instance)
-        printf("level %d: driven %.1f s of %.0f, %d stars, health %.0f\n", n, Timer::Instance->drivenTime(),
-               limit, Timer::Instance->getStars(),
+        printf("level %d: driven %.1f s of %.0f, %d stars, health %.0f\n", n,
+               Timer::Instance->drivenTime(), limit, Timer::Instance->getStars(),
                HudMenuManager::instance ? HudMenuManager::instance->currentHealth : -1);
     ASSERT_TRUE(shown("WinUI")) << "level " << n << " not won; fail panel "
                                 << (shown("FailUI") ? "shown" : "not shown") << ", health "
-                                << (HudMenuManager::instance ? HudMenuManager::instance->currentHealth
-                                                             : -1);
+                                << (HudMenuManager::instance
+                                        ? HudMenuManager::instance->currentHealth
+                                        : -1);
     EXPECT_TRUE(MConstants::isPlayerWin);
     // The way on: a next level, except after the last one.
     EXPECT_EQ(shown("NextLevel"), n < 15);

@@ -18,7 +18,7 @@ namespace {
 using namespace engine;
 
 class FreeDrive : public testing_support::LevelSceneTest {
-protected:
+  protected:
     void SetUp() override {
         LevelSceneTest::SetUp();
         MConstants::CurrentGameMode = MConstants::GAME_MODES::FREE;

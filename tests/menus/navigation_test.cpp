@@ -11,14 +11,15 @@ using P = SubMenuNames;
 namespace {
 
 class NavigationTest : public testing_support::MenuTest {
-protected:
+  protected:
     void SetUp() override {
         MenuTest::SetUp();
         openMenuScene();
     }
     /// Exactly one full-screen menu is shown: this one.
     void expectOnly(const char* menu) {
-        for (const char* m : {"MAIN_MENU", "VEHICLE_MENU", "MODE_SELCT_MENU", "ENVIORNMENT_SELECTION"})
+        for (const char* m :
+             {"MAIN_MENU", "VEHICLE_MENU", "MODE_SELCT_MENU", "ENVIORNMENT_SELECTION"})
             EXPECT_EQ(shown(m), std::string(m) == menu) << m;
     }
 };

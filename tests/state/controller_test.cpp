@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 
 class ControllerTest : public testing_support::EngineTest {
-protected:
+  protected:
     void TearDown() override {
         EngineTest::TearDown();
         PlayerDataController::resetForTest();
@@ -93,8 +93,8 @@ TEST_F(ControllerTest, LoadingTheMenuSceneAgainKeepsTheOneController) {
 
 TEST_F(ControllerTest, ASaveInterruptedAtAnyPointLosesNothing) {
     using Step = Storage::WriteStep;
-    for (Step step : {Step::TempCreated, Step::TempHalfWritten, Step::TempWritten,
-                      Step::BackupMade, Step::Renamed}) {
+    for (Step step : {Step::TempCreated, Step::TempHalfWritten, Step::TempWritten, Step::BackupMade,
+                      Step::Renamed}) {
         PlayerDataController& c = freshProgram();
         c.playerData.PlayerGold = 1000;
         c.Save();
@@ -131,10 +131,9 @@ TEST_F(ControllerTest, AnUnreadableSaveIsKeptAsideAndTheBackupRestored) {
     };
     std::vector<uint8_t> truncated(good->begin(), good->begin() + long(good->size() / 2));
     std::vector<uint8_t> garbage(good->size(), 0xAB);
-    for (const Case& k : {Case{"truncated", truncated, false, 1111},
-                          Case{"garbage", garbage, false, 1111},
-                          Case{"empty", {}, false, 1111},
-                          Case{"truncated, no backup", truncated, true, 100}}) {
+    for (const Case& k :
+         {Case{"truncated", truncated, false, 1111}, Case{"garbage", garbage, false, 1111},
+          Case{"empty", {}, false, 1111}, Case{"truncated, no backup", truncated, true, 100}}) {
         // Restore the two good files, then break the main one.
         Storage::writeFileAtomic(savePath(), *good);
         Storage::writeFileAtomic(savePath() + ".bak", encodeSave(older));

@@ -67,7 +67,8 @@ TEST(SaveFile, JsonNamesEveryField) {
     std::string j = toJson(sample());
     EXPECT_THAT(j, testing::StartsWith(R"({"PlayerGold":1234,"PlayerCash":-5,"Rank":1,)"));
     EXPECT_THAT(j, testing::HasSubstr(R"("StarsList":[3,2,0,1,0])"));
-    EXPECT_THAT(j, testing::HasSubstr(R"("envioronmentList":[{"ID":1,"UnlockPrice":0,"isLocked":false})"));
+    EXPECT_THAT(
+        j, testing::HasSubstr(R"("envioronmentList":[{"ID":1,"UnlockPrice":0,"isLocked":false})"));
     EXPECT_THAT(j, testing::EndsWith(R"("LastUnlockedLevel":4,"BestTime":61.25})"));
 }
 

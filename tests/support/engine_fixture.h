@@ -27,7 +27,7 @@ inline void failOnAssert(std::string_view expr, std::string_view msg, std::strin
 
 /// A fresh temporary directory, removed at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "varnok-test-XXXXXX").string();
@@ -40,12 +40,12 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::setAssertHandler(failOnAssert);
         engine::log::setStderr(false);

@@ -12,7 +12,7 @@
 namespace testing_support {
 
 class LevelSceneTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         MConstants::resetForTest();

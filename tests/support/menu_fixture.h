@@ -18,7 +18,7 @@ namespace testing_support {
 
 /// Counts the interstitials asked of the ad-mediation service.
 class CountingMediation final : public engine::ads::MediationService {
-public:
+  public:
     static inline int interstitials = 0;
     static inline int bannersHidden = 0;
     static inline bool available = false;
@@ -27,11 +27,14 @@ public:
     void showInterstitial() override { ++interstitials; }
     bool isInterstitialAvailable() const override { return available; }
     void hideBanner() override { ++bannersHidden; }
-    static void reset() { interstitials = bannersHidden = 0; available = false; }
+    static void reset() {
+        interstitials = bannersHidden = 0;
+        available = false;
+    }
 };
 
 class MenuTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         CountingMediation::reset();

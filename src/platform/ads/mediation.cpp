@@ -8,12 +8,16 @@ std::unique_ptr<MediationService>& slot() {
 }
 }  // namespace
 
-MediationService& MediationService::get() { return *slot(); }
+MediationService& MediationService::get() {
+    return *slot();
+}
 
 void MediationService::install(std::unique_ptr<MediationService> service) {
     slot() = service ? std::move(service) : std::make_unique<NoAdsMediation>();
 }
 
-void MediationService::resetForTest() { slot() = std::make_unique<NoAdsMediation>(); }
+void MediationService::resetForTest() {
+    slot() = std::make_unique<NoAdsMediation>();
+}
 
 }  // namespace engine::ads

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     /// Handles pending window and device events; false once the window has been closed.
     virtual bool pumpEvents() = 0;

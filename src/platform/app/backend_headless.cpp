@@ -5,16 +5,16 @@
 #include "platform/app/backend.h"
 #include "platform/app/script_input.h"
 #include "platform/audio/audio.h"
-#include "platform/render/components.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/render/components.h"
 
 namespace engine {
 namespace {
 
 class HeadlessBackend final : public Backend {
-public:
+  public:
     explicit HeadlessBackend(bool realtime) : realtime_(realtime) {
         int fps = Settings::getInt("headless_fps");
         frame_ = 1.0f / static_cast<float>(fps > 0 ? fps : 60);
@@ -40,7 +40,7 @@ public:
         std::this_thread::sleep_until(next_);
     }
 
-private:
+  private:
     bool realtime_;
     float frame_;
     std::chrono::steady_clock::time_point next_;

@@ -12,8 +12,8 @@
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/sdl_input.h"
-#include "platform/render/gl_render_server.h"
 #include "platform/render/components.h"
+#include "platform/render/gl_render_server.h"
 #include "platform/render/sdl_events.h"
 #include "platform/render/ui_fonts.h"
 #include "platform/render/window.h"
@@ -26,7 +26,7 @@ namespace {
 /// The player's devices and the script's keys together, so a scripted run can be watched (and
 /// taken over) in the window.
 class MergedInputSource final : public InputSource {
-public:
+  public:
     MergedInputSource(InputSource& devices, InputSource& script) : a_(devices), b_(script) {}
     void poll(double dt, InputState& out) override {
         InputState a, b;
@@ -47,22 +47,22 @@ public:
                            stronger(a.virtualAxes.y, b.virtualAxes.y)};
     }
 
-private:
+  private:
     InputSource& a_;
     InputSource& b_;
 };
 
 class SdlForwarder final : public EventListener {
-public:
+  public:
     explicit SdlForwarder(SdlInputSource& input) : input_(input) {}
     void onEvent(const SDL_Event& e) override { input_.handleSdlEvent(e); }
 
-private:
+  private:
     SdlInputSource& input_;
 };
 
 class WindowBackend final : public Backend {
-public:
+  public:
     WindowBackend(std::unique_ptr<Window> window, std::unique_ptr<RenderServer> server)
         : window_(std::move(window)),
           server_(std::move(server)),
@@ -152,12 +152,13 @@ public:
         auto now = std::chrono::steady_clock::now();
         // A frame that ran a little late is made up by the next ones, so that the rate holds
         // at the cap on average; after a real hitch (a scene load) the schedule starts afresh.
-        if (now - next_ > 2 * std::chrono::duration_cast<std::chrono::steady_clock::duration>(budget))
+        if (now - next_ >
+            2 * std::chrono::duration_cast<std::chrono::steady_clock::duration>(budget))
             next_ = now;
         std::this_thread::sleep_until(next_);
     }
 
-private:
+  private:
     float pixelRatio() const {
         int w = 0, h = 0;
         SDL_GetWindowSize(sdlWindow(*window_), &w, &h);

@@ -92,12 +92,12 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
         backend->waitForNextFrame();
     }
     if (options.benchFrames > 0) {
-        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - benchStart)
-                          .count();
+        double secs =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - benchStart).count();
         std::cout << "frames: " << frames << " in " << secs << " s, "
                   << (secs > 0 ? frames / secs : 0.0) << " frames per second";
-        double steady = std::chrono::duration<double>(std::chrono::steady_clock::now() - warmedUp)
-                            .count();
+        double steady =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - warmedUp).count();
         if (frames > 2 * kWarmUpFrames && steady > 0)
             std::cout << "; " << (frames - kWarmUpFrames) / steady << " after the first "
                       << kWarmUpFrames;

@@ -118,8 +118,7 @@ std::optional<std::string> ScriptRunner::run(const std::vector<std::string>& w) 
     const std::string& cmd = w[0];
     auto arity = [&](size_t n) -> std::optional<std::string> {
         if (w.size() != n + 1)
-            return "\"" + cmd + "\" takes " + std::to_string(n) + " argument" +
-                   (n == 1 ? "" : "s");
+            return "\"" + cmd + "\" takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s");
         return std::nullopt;
     };
 

@@ -28,11 +28,10 @@ namespace engine {
 class GameObject;
 
 class ScriptRunner {
-public:
+  public:
     /// A command's handler: prints to `out`; returns an error message to stop the run.
-    using Handler =
-        std::function<std::optional<std::string>(const std::vector<std::string>& args,
-                                                 std::ostream& out)>;
+    using Handler = std::function<std::optional<std::string>(const std::vector<std::string>& args,
+                                                             std::ostream& out)>;
 
     explicit ScriptRunner(std::ostream& out);
     Status loadFile(const std::string& path);
@@ -52,7 +51,7 @@ public:
     /// included.
     static GameObject* findObject(const std::string& nameOrPath);
 
-private:
+  private:
     std::optional<std::string> run(const std::vector<std::string>& words);
     void fail(const std::string& message);
 

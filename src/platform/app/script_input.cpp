@@ -9,10 +9,18 @@ ScriptedInputSource& scriptedInput() {
     return source;
 }
 
-std::optional<Key> scriptKey(const std::string& name) { return keyFromName(name); }
-void scriptPress(Key key) { scriptedInput().press(key); }
-void scriptHold(Key key) { scriptedInput().hold(key); }
-void scriptRelease(Key key) { scriptedInput().release(key); }
+std::optional<Key> scriptKey(const std::string& name) {
+    return keyFromName(name);
+}
+void scriptPress(Key key) {
+    scriptedInput().press(key);
+}
+void scriptHold(Key key) {
+    scriptedInput().hold(key);
+}
+void scriptRelease(Key key) {
+    scriptedInput().release(key);
+}
 
 void resetScriptedInput() {
     scriptedInput() = ScriptedInputSource{};

@@ -48,7 +48,9 @@ void Audio::stop() {
     s.mixer.reset();
 }
 
-bool Audio::started() { return st().mixer != nullptr; }
+bool Audio::started() {
+    return st().mixer != nullptr;
+}
 
 Mixer& Audio::mixer() {
     // Tests and tools that never started audio still get a working, silent mixer.
@@ -71,9 +73,13 @@ void Audio::update(double realSeconds) {
 
 // ---- AudioSource ----
 
-AudioSource::AudioSource() { defineOperation("Play", [this] { play(); }); }
+AudioSource::AudioSource() {
+    defineOperation("Play", [this] { play(); });
+}
 
-void AudioSource::onCreate() { id_ = Audio::mixer().createSource(); }
+void AudioSource::onCreate() {
+    id_ = Audio::mixer().createSource();
+}
 
 void AudioSource::onShow() {
     if (playOnAwake && !playedOnAwake_) {
@@ -82,7 +88,9 @@ void AudioSource::onShow() {
     }
 }
 
-void AudioSource::onHide() { Audio::mixer().stop(id_); }
+void AudioSource::onHide() {
+    Audio::mixer().stop(id_);
+}
 
 void AudioSource::onDestroy() {
     if (Audio::started()) Audio::mixer().destroySource(id_);
@@ -117,8 +125,12 @@ void AudioSource::stop() {
     if (id_) Audio::mixer().stop(id_);
 }
 
-bool AudioSource::isPlaying() const { return id_ && Audio::mixer().isPlaying(id_); }
+bool AudioSource::isPlaying() const {
+    return id_ && Audio::mixer().isPlaying(id_);
+}
 
-void AudioSource::playDelayed(float seconds) { invoke("Play", seconds); }
+void AudioSource::playDelayed(float seconds) {
+    invoke("Play", seconds);
+}
 
 }  // namespace engine

@@ -13,7 +13,7 @@
 namespace engine {
 
 class Audio {
-public:
+  public:
     /// Makes the mixer and the sound bank and opens the output: the sound card, or (headless,
     /// or with no card) a silent device that keeps time. Says once in the log which it is.
     static void start(bool headless);
@@ -28,7 +28,7 @@ public:
 };
 
 class AudioSource : public Component {
-public:
+  public:
     AudioSource();
     AudioClip clip;
     bool loop = false;
@@ -49,14 +49,14 @@ public:
     /// Starts after `seconds` of scaled game time.
     void playDelayed(float seconds);
 
-protected:
+  protected:
     void onCreate() override;
     void onShow() override;
     void onHide() override;
     void onUpdate() override;
     void onDestroy() override;
 
-private:
+  private:
     void apply();
     AudioSourceId id_;
     bool playedOnAwake_ = false;

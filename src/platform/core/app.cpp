@@ -65,8 +65,12 @@ void DesktopUrlOpener::open(const std::string& url) {
     }).detach();
 }
 
-void Application::quit() { Runtime::requestQuit(); }
-bool Application::isQuitting() { return Runtime::quitRequested(); }
+void Application::quit() {
+    Runtime::requestQuit();
+}
+bool Application::isQuitting() {
+    return Runtime::quitRequested();
+}
 
 bool Application::isOpenableUrl(std::string_view url) {
     if (url.size() > 2048) return false;
@@ -83,9 +87,9 @@ bool Application::isOpenableUrl(std::string_view url) {
             return false;
     }
     size_t hostEnd = url.find_first_of("/?#", hostStart);
-    std::string_view host = url.substr(hostStart, hostEnd == std::string_view::npos
-                                                      ? std::string_view::npos
-                                                      : hostEnd - hostStart);
+    std::string_view host =
+        url.substr(hostStart, hostEnd == std::string_view::npos ? std::string_view::npos
+                                                                : hostEnd - hostStart);
     if (host.empty() || host[0] == '-' || host[0] == '@') return false;
     return true;
 }
@@ -107,7 +111,9 @@ void Application::setUrlOpener(std::unique_ptr<UrlOpener> opener) {
     appState().opener = opener ? std::move(opener) : std::make_unique<RecordingUrlOpener>();
 }
 
-const std::vector<std::string>& Application::openedUrls() { return appState().opened; }
+const std::vector<std::string>& Application::openedUrls() {
+    return appState().opened;
+}
 
 void Application::resetForTest() {
     appState().opener = std::make_unique<RecordingUrlOpener>();

@@ -11,26 +11,26 @@ namespace engine {
 /// Opens a checked web address. The real one starts the desktop's opener; the headless one only
 /// records the address.
 class UrlOpener {
-public:
+  public:
     virtual ~UrlOpener() = default;
     virtual void open(const std::string& url) = 0;
 };
 
 /// Starts `xdg-open URL` directly (no shell), detached.
 class DesktopUrlOpener final : public UrlOpener {
-public:
+  public:
     void open(const std::string& url) override;
 };
 
 /// Keeps the addresses; nothing is opened.
 class RecordingUrlOpener final : public UrlOpener {
-public:
+  public:
     void open(const std::string& url) override { opened.push_back(url); }
     std::vector<std::string> opened;
 };
 
 class Application {
-public:
+  public:
     /// Ends the program at the end of the current frame.
     static void quit();
     static bool isQuitting();

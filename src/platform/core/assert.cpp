@@ -19,7 +19,9 @@ AssertHandler g_handler = defaultHandler;
 
 }  // namespace
 
-void setAssertHandler(AssertHandler handler) { g_handler = handler ? handler : defaultHandler; }
+void setAssertHandler(AssertHandler handler) {
+    g_handler = handler ? handler : defaultHandler;
+}
 
 void assertFailed(std::string_view expression, std::string_view message, std::string_view file,
                   int line) {

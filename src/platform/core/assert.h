@@ -17,7 +17,7 @@ void assertFailed(std::string_view expression, std::string_view message, std::st
 
 }  // namespace engine
 
-#define ENGINE_ASSERT(cond, msg)                                      \
-    do {                                                              \
+#define ENGINE_ASSERT(cond, msg)                                             \
+    do {                                                                     \
         if (!(cond)) ::engine::assertFailed(#cond, msg, __FILE__, __LINE__); \
     } while (0)

@@ -9,6 +9,8 @@ std::string Assets::root() {
     return VARNOK_ASSET_DIR;
 }
 
-std::string Assets::path(const std::string& relative) { return root() + "/" + relative; }
+std::string Assets::path(const std::string& relative) {
+    return root() + "/" + relative;
+}
 
 }  // namespace engine

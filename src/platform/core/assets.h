@@ -7,7 +7,7 @@
 namespace engine {
 
 class Assets {
-public:
+  public:
     /// Full path of `relative` (e.g. "levels/level01.json") inside the asset folder.
     static std::string path(const std::string& relative);
     static std::string root();

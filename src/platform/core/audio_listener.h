@@ -6,7 +6,7 @@
 namespace engine {
 
 class AudioListener {
-public:
+  public:
     /// Clamped to 0..1; applied to the mixer at once.
     static void setVolume(float volume);
     static float volume() { return volume_; }
@@ -14,7 +14,7 @@ public:
     static void setApplyHook(std::function<void(float)> hook);
     static void resetForTest();
 
-private:
+  private:
     static inline float volume_ = 1.0f;
 };
 

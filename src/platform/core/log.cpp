@@ -20,9 +20,12 @@ State& state() {
 
 const char* prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
-        default: return "";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
+        default:
+            return "";
     }
 }
 
@@ -51,14 +54,18 @@ void closeFile() {
     state().file = nullptr;
 }
 
-void setStderr(bool on) { state().toStderr = on; }
+void setStderr(bool on) {
+    state().toStderr = on;
+}
 
 void startCapture() {
     state().capturing = true;
     state().lines.clear();
 }
 
-std::vector<std::string> captured() { return state().lines; }
+std::vector<std::string> captured() {
+    return state().lines;
+}
 
 void stopCapture() {
     state().capturing = false;

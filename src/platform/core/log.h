@@ -14,9 +14,15 @@ namespace log {
 
 /// Writes one line. Lines never carry secrets: callers redact tokens and passwords first.
 void write(LogLevel level, std::string_view line);
-inline void info(std::string_view line) { write(LogLevel::Info, line); }
-inline void warn(std::string_view line) { write(LogLevel::Warning, line); }
-inline void error(std::string_view line) { write(LogLevel::Error, line); }
+inline void info(std::string_view line) {
+    write(LogLevel::Info, line);
+}
+inline void warn(std::string_view line) {
+    write(LogLevel::Warning, line);
+}
+inline void error(std::string_view line) {
+    write(LogLevel::Error, line);
+}
 
 /// Appends every later line to `path` (created if missing). Returns false if it cannot be opened;
 /// the log then keeps writing to standard error only.

@@ -116,9 +116,13 @@ void Transform::lookAt(Vec3 target, Vec3 worldUp) {
 
 // ---- Component ----
 
-Transform& Component::transform() const { return object_->transform(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
-ObjectId Component::objectId() const { return object_ ? object_->id() : 0; }
+ObjectId Component::objectId() const {
+    return object_ ? object_->id() : 0;
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -143,7 +147,9 @@ void Component::invoke(std::string_view operation, float seconds) {
     Runtime::scheduleCall(*this, operation, seconds);
 }
 
-void Component::cancelInvoke() { Runtime::cancelCalls(*this, {}); }
+void Component::cancelInvoke() {
+    Runtime::cancelCalls(*this, {});
+}
 
 void Component::cancelInvoke(std::string_view operation) {
     if (!operation.empty()) Runtime::cancelCalls(*this, operation);
@@ -153,9 +159,13 @@ bool Component::isInvoking(std::string_view operation) const {
     return Runtime::hasCall(*this, operation);
 }
 
-void Component::startRoutine(Routine routine) { Runtime::startRoutine(*this, std::move(routine)); }
+void Component::startRoutine(Routine routine) {
+    Runtime::startRoutine(*this, std::move(routine));
+}
 
-void Component::stopAllRoutines() { Runtime::stopRoutines(objectId(), this); }
+void Component::stopAllRoutines() {
+    Runtime::stopRoutines(objectId(), this);
+}
 
 // ---- GameObject ----
 
@@ -164,7 +174,9 @@ GameObject::GameObject(Scene& scene, std::string name)
     id_ = Runtime::registerObject(*this);
 }
 
-GameObject::~GameObject() { Runtime::unregisterObject(*this); }
+GameObject::~GameObject() {
+    Runtime::unregisterObject(*this);
+}
 
 void GameObject::setLayer(int layer) {
     ENGINE_ASSERT(layer >= 0 && layer < 32, "layers are 0 to 31");

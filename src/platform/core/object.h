@@ -38,7 +38,7 @@ class Runtime;
 using ObjectId = uint64_t;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -90,7 +90,7 @@ public:
     /// Turns so that forward points at `target`.
     void lookAt(Vec3 target, Vec3 worldUp = Vec3::up());
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend class Runtime;
@@ -103,7 +103,7 @@ private:
 };
 
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component() = default;
     Component(const Component&) = delete;
@@ -139,7 +139,7 @@ public:
     template <class F>
     std::function<void()> guarded(F f) const;
 
-protected:
+  protected:
     /// Registers a named operation for invoke(); usually in the constructor.
     void defineOperation(std::string name, std::function<void()> fn);
 
@@ -153,7 +153,7 @@ protected:
     virtual void onHide() {}
     virtual void onDestroy() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend class Runtime;
@@ -167,7 +167,7 @@ private:
 };
 
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -232,7 +232,7 @@ public:
     /// Visits this object and every descendant, depth first.
     void forEachInTree(const std::function<void(GameObject&)>& fn);
 
-private:
+  private:
     friend class Scene;
     friend class Transform;
     friend class Component;
@@ -304,18 +304,23 @@ std::function<void()> Component::guarded(F f) const {
 /// object it points at (a long-lived manager holding a screen of one scene).
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(T* ptr) : ptr_(ptr), id_(ptr ? idOf(ptr) : 0) {}
     T* get() const { return ptr_ && isAlive(id_) ? ptr_ : nullptr; }
     T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
-    void reset() { ptr_ = nullptr; id_ = 0; }
+    void reset() {
+        ptr_ = nullptr;
+        id_ = 0;
+    }
 
-private:
+  private:
     static ObjectId idOf(T* p) {
-        if constexpr (std::is_base_of_v<GameObject, T>) return p->id();
-        else return p->objectId();
+        if constexpr (std::is_base_of_v<GameObject, T>)
+            return p->id();
+        else
+            return p->objectId();
     }
     T* ptr_ = nullptr;
     ObjectId id_ = 0;

@@ -36,7 +36,9 @@ void persist() {
 
 }  // namespace
 
-std::string Prefs::filePath() { return Storage::dataDir() + "/prefs.json"; }
+std::string Prefs::filePath() {
+    return Storage::dataDir() + "/prefs.json";
+}
 
 void Prefs::load() {
     PrefsState& s = ps();
@@ -114,6 +116,8 @@ void Prefs::deleteAll() {
     persist();
 }
 
-void Prefs::resetForTest() { ps() = PrefsState{}; }
+void Prefs::resetForTest() {
+    ps() = PrefsState{};
+}
 
 }  // namespace engine

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Prefs {
-public:
+  public:
     /// Loads the store of the current data directory. A file that cannot be read is kept aside
     /// as "prefs.json.bad" and the store starts empty; the log says so.
     static void load();

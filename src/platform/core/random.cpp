@@ -25,9 +25,13 @@ float Random::value() {
     return static_cast<float>(engineRng()() >> 40) / static_cast<float>((1u << 24) - 1);
 }
 
-float Random::range(float min, float max) { return min + (max - min) * value(); }
+float Random::range(float min, float max) {
+    return min + (max - min) * value();
+}
 
-void Random::seed(uint64_t s) { engineRng().seed(s); }
+void Random::seed(uint64_t s) {
+    engineRng().seed(s);
+}
 
 void Random::seedRandomly() {
     std::random_device rd;

@@ -6,7 +6,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     /// A whole number from `minInclusive` up to one less than `maxExclusive`; `minInclusive`
     /// when the range is empty.
     static int range(int minInclusive, int maxExclusive);

@@ -15,7 +15,7 @@ struct Error {
 
 template <class T>
 class Result {
-public:
+  public:
     Result(T value) : v_(std::move(value)) {}
     Result(Error error) : v_(std::move(error)) {}
 
@@ -29,13 +29,13 @@ public:
     T& operator*() { return value(); }
     const std::string& error() const { return std::get<1>(v_).message; }
 
-private:
+  private:
     std::variant<T, Error> v_;
 };
 
 /// Result of an operation that produces nothing but may fail.
 class Status {
-public:
+  public:
     Status() = default;
     Status(Error error) : error_(std::move(error.message)) {}
     static Status success() { return {}; }
@@ -43,7 +43,7 @@ public:
     explicit operator bool() const { return ok(); }
     const std::string& error() const { return *error_; }
 
-private:
+  private:
     std::optional<std::string> error_;
 };
 

@@ -28,7 +28,7 @@ struct RoutineWait {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
         Routine get_return_object() {
@@ -56,7 +56,7 @@ public:
     /// Hands the coroutine over to the scheduler.
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     explicit Routine(Handle h) : h_(h) {}
     Handle h_;
 };
@@ -82,6 +82,8 @@ inline detail::WaitAwaiter waitRealSeconds(float seconds) {
     return {{RoutineWait::Kind::RealTime, detail::realClockNow() + seconds}};
 }
 /// Waits until the next frame.
-inline detail::WaitAwaiter nextFrame() { return {{RoutineWait::Kind::Frame, 0}}; }
+inline detail::WaitAwaiter nextFrame() {
+    return {{RoutineWait::Kind::Frame, 0}};
+}
 
 }  // namespace engine

@@ -12,8 +12,12 @@
 namespace engine {
 
 namespace detail {
-double gameClockNow() { return Time::time(); }
-double realClockNow() { return Time::realTime(); }
+double gameClockNow() {
+    return Time::time();
+}
+double realClockNow() {
+    return Time::realTime();
+}
 }  // namespace detail
 
 namespace {
@@ -90,7 +94,9 @@ ObjectId Runtime::registerObject(GameObject& o) {
     return id;
 }
 
-void Runtime::unregisterObject(GameObject& o) { state().objects.erase(o.id()); }
+void Runtime::unregisterObject(GameObject& o) {
+    state().objects.erase(o.id());
+}
 
 bool isAlive(ObjectId id) {
     auto& objs = Runtime::state().objects;
@@ -106,9 +112,13 @@ GameObject* objectById(ObjectId id) {
 
 // ---- building and activation ----
 
-bool Runtime::building() { return state().buildDepth > 0; }
+bool Runtime::building() {
+    return state().buildDepth > 0;
+}
 
-Runtime::BuildScope::BuildScope() { ++state().buildDepth; }
+Runtime::BuildScope::BuildScope() {
+    ++state().buildDepth;
+}
 
 Runtime::BuildScope::~BuildScope() {
     State& s = state();
@@ -376,7 +386,9 @@ void Runtime::resumeRoutines() {
     v.erase(std::remove_if(v.begin(), v.end(), [](auto& r) { return !r->handle; }), v.end());
 }
 
-size_t Runtime::pendingCallCount() { return state().calls.size(); }
+size_t Runtime::pendingCallCount() {
+    return state().calls.size();
+}
 
 size_t Runtime::routineCount() {
     size_t n = 0;
@@ -387,10 +399,18 @@ size_t Runtime::routineCount() {
 
 // ---- the frame ----
 
-void Runtime::setInputHook(std::function<void(float)> hook) { state().inputHook = std::move(hook); }
-void Runtime::setRenderHook(std::function<void()> hook) { state().renderHook = std::move(hook); }
-void Runtime::requestQuit() { state().quit = true; }
-bool Runtime::quitRequested() { return state().quit; }
+void Runtime::setInputHook(std::function<void(float)> hook) {
+    state().inputHook = std::move(hook);
+}
+void Runtime::setRenderHook(std::function<void()> hook) {
+    state().renderHook = std::move(hook);
+}
+void Runtime::requestQuit() {
+    state().quit = true;
+}
+bool Runtime::quitRequested() {
+    return state().quit;
+}
 
 std::vector<Component*> Runtime::liveComponents() {
     std::vector<Component*> out;
@@ -551,7 +571,9 @@ void SceneManager::registerScene(std::string name, int buildIndex, SceneBuilder 
     regs.push_back({std::move(name), buildIndex, std::move(builder)});
 }
 
-bool SceneManager::hasScene(std::string_view name) { return buildIndexOf(name) >= 0; }
+bool SceneManager::hasScene(std::string_view name) {
+    return buildIndexOf(name) >= 0;
+}
 
 std::string SceneManager::nameOf(int buildIndex) {
     for (auto& r : Runtime::state().registrations)
@@ -596,16 +618,24 @@ std::shared_ptr<const SceneLoad> SceneManager::loadSceneAsync(std::string_view n
     return load;
 }
 
-Scene& SceneManager::activeScene() { return *Runtime::state().active; }
-Scene* Runtime::buildTarget() { return state().buildTarget; }
-Scene& SceneManager::persistentScene() { return *Runtime::state().persistent; }
+Scene& SceneManager::activeScene() {
+    return *Runtime::state().active;
+}
+Scene* Runtime::buildTarget() {
+    return state().buildTarget;
+}
+Scene& SceneManager::persistentScene() {
+    return *Runtime::state().persistent;
+}
 
 bool SceneManager::loadPending() {
     auto& s = Runtime::state();
     return s.hasPendingLoad || !s.asyncLoads.empty();
 }
 
-void dontDestroyOnLoad(GameObject& object) { Runtime::keepAcrossLoads(object); }
+void dontDestroyOnLoad(GameObject& object) {
+    Runtime::keepAcrossLoads(object);
+}
 
 void Runtime::keepAcrossLoads(GameObject& object) {
     GameObject* root = &object;

@@ -31,7 +31,7 @@ class Scene;
 class SceneLoad;
 
 class Runtime {
-public:
+  public:
     /// Runs one frame that took `realSeconds` of real time.
     static void frame(float realSeconds);
 
@@ -53,7 +53,7 @@ public:
     /// Holds hooks back while objects are built; when the outermost scope ends, the new objects
     /// are created and shown.
     class BuildScope {
-    public:
+      public:
         BuildScope();
         ~BuildScope();
         BuildScope(const BuildScope&) = delete;
@@ -72,7 +72,7 @@ public:
     static void shutdown();
     static void resetForTest() { shutdown(); }
 
-private:
+  private:
     friend class GameObject;
     friend class Transform;
     friend class Component;

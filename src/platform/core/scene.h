@@ -17,7 +17,7 @@ class Scene;
 /// Something a scene owns besides its objects (the physics world, the drawing of its renderers).
 /// The frame loop calls it at fixed points; see Runtime::frame.
 class SceneSystem {
-public:
+  public:
     virtual ~SceneSystem() = default;
     /// After the components' physics-step hooks, once per fixed step of `dt` seconds.
     virtual void fixedStep(float /*dt*/) {}
@@ -29,7 +29,7 @@ public:
 using SceneBuilder = std::function<void(Scene&)>;
 
 class Scene {
-public:
+  public:
     Scene(std::string name, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -84,7 +84,7 @@ public:
         return systems_;
     }
 
-private:
+  private:
     friend class GameObject;
     friend class Transform;
     friend class Runtime;
@@ -121,12 +121,12 @@ T* findObjectOfType(bool includeInactive = false);
 
 /// A background scene load: progress runs from 0 to 1 over frames; done once the scene is live.
 class SceneLoad {
-public:
+  public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     const std::string& sceneName() const { return name_; }
 
-private:
+  private:
     friend class Runtime;
     friend class SceneManager;
     std::string name_;
@@ -138,7 +138,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     /// Registers a scene; build indexes and names must be unique.
     static void registerScene(std::string name, int buildIndex, SceneBuilder builder);
     static bool hasScene(std::string_view name);

@@ -40,7 +40,9 @@ const json* lookup(std::string_view key) {
 
 }  // namespace
 
-std::string_view Settings::defaultsText() { return detail::kDefaultSettingsJson; }
+std::string_view Settings::defaultsText() {
+    return detail::kDefaultSettingsJson;
+}
 
 bool Settings::applyOverrides(std::string_view text, std::string_view origin) {
     ensureDefaults();
@@ -103,6 +105,8 @@ bool Settings::getBool(std::string_view key) {
     return v && v->is_boolean() && v->get<bool>();
 }
 
-void Settings::resetForTest() { current() = json(); }
+void Settings::resetForTest() {
+    current() = json();
+}
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Settings {
-public:
+  public:
     /// Reads the user file of the current data directory on top of the defaults.
     static void load();
     /// Applies overrides from a JSON object text (for tests and --set).

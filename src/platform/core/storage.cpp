@@ -24,9 +24,13 @@ StorageState& st() {
     return s;
 }
 
-bool crashAt(Storage::WriteStep step) { return st().crash && st().crash(step); }
+bool crashAt(Storage::WriteStep step) {
+    return st().crash && st().crash(step);
+}
 
-std::string errnoText() { return std::strerror(errno); }
+std::string errnoText() {
+    return std::strerror(errno);
+}
 
 Status writeAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
@@ -178,9 +182,13 @@ Result<std::string> Storage::moveAside(const std::string& path, const std::strin
     return to;
 }
 
-bool Storage::removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool Storage::removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
-void Storage::setCrashHookForTest(CrashHook hook) { st().crash = std::move(hook); }
+void Storage::setCrashHookForTest(CrashHook hook) {
+    st().crash = std::move(hook);
+}
 
 void Storage::resetForTest() {
     st().crash = nullptr;

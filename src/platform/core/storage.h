@@ -18,7 +18,7 @@ struct WriteOptions {
 };
 
 class Storage {
-public:
+  public:
     /// Uses `dir` (created if missing) as the data directory. Empty: the default,
     /// $XDG_DATA_HOME/varnok or ~/.local/share/varnok.
     static Status setDataDir(const std::string& dir);

@@ -21,7 +21,7 @@ struct TimeState {
 }  // namespace detail
 
 class Time {
-public:
+  public:
     /// Length of one physics step, in seconds of game time.
     static constexpr float kFixedDeltaTime = 0.02f;
 
@@ -46,14 +46,14 @@ public:
     static void setInFixedStep(bool on) { s_.inFixedStep = on; }
     static void resetForTest() { s_ = detail::TimeState{}; }
 
-private:
+  private:
     static inline detail::TimeState s_{};
 };
 
 /// Turns the real length of a frame into game time and a number of fixed physics steps.
 /// Pure: no clock of its own, so its behaviour can be tested exactly.
 class FrameClock {
-public:
+  public:
     struct Tick {
         float realDelta = 0;    ///< seconds, after the catch-up cap
         float scaledDelta = 0;  ///< seconds of game time this frame
@@ -70,7 +70,7 @@ public:
     void reset() { accumulator_ = 0; }
     double accumulator() const { return accumulator_; }
 
-private:
+  private:
     double accumulator_ = 0;
 };
 

@@ -90,9 +90,10 @@ struct Material::Data {
 
 Material Material::create(const MaterialDesc& desc, std::string name) {
     Material m;
-    m.d_ = std::make_shared<Data>();
-    m.d_->desc = desc;
-    m.d_->name = std::move(name);
+    auto data = std::make_shared<Data>();
+    data->desc = desc;
+    data->name = std::move(name);
+    m.d_ = std::move(data);
     return m;
 }
 

@@ -17,7 +17,8 @@ void collect(GameObject& o, const Rect& parentRect, Vec2 screen, std::vector<Pla
         for (Widget* each : o.getComponents<Widget>())
             if (each->enabled()) out.push_back({each, rect});
     }
-    for (Transform* child : o.transform().children()) collect(child->gameObject(), rect, screen, out);
+    for (Transform* child : o.transform().children())
+        collect(child->gameObject(), rect, screen, out);
 }
 
 bool takesInput(Widget* w) {
@@ -49,7 +50,9 @@ Widget* PointerRouter::hit(const std::vector<PlacedWidget>& placed, Vec2 positio
     return nullptr;
 }
 
-Widget* PointerRouter::hovered() const { return alive(hoveredId_, hovered_); }
+Widget* PointerRouter::hovered() const {
+    return alive(hoveredId_, hovered_);
+}
 
 void PointerRouter::reset() {
     if (auto* b = dynamic_cast<Button*>(alive(pressedId_, pressed_))) b->setHeld(false);

@@ -28,17 +28,17 @@ inline Vec2 screenUnits(Vec2 pixels) {
 }
 
 struct PointerFrame {
-    Vec2 position;            ///< UI units
-    bool down = false;        ///< held now
-    bool pressed = false;     ///< went down this frame
-    bool released = false;    ///< went up this frame
-    std::string typed;        ///< text typed this frame
+    Vec2 position;          ///< UI units
+    bool down = false;      ///< held now
+    bool pressed = false;   ///< went down this frame
+    bool released = false;  ///< went up this frame
+    std::string typed;      ///< text typed this frame
     bool backspace = false;
     bool enter = false;
 };
 
 class PointerRouter {
-public:
+  public:
     /// One frame of pointer input against the widgets laid out on `screen`.
     void update(Vec2 screen, const PointerFrame& frame);
     /// The topmost widget under the pointer that takes input (button, toggle, text field, or an
@@ -47,7 +47,7 @@ public:
     Widget* hovered() const;
     void reset();
 
-private:
+  private:
     ObjectId pressedId_ = 0;
     Widget* pressed_ = nullptr;
     ObjectId hoveredId_ = 0;

@@ -40,12 +40,12 @@ struct Painter {
     ImFont* font(float pixelSize, bool bold) const {
         int i = bold ? 1 : 0;
         ImFont* f = pixelSize > g_fonts.smallSize * 1.25f && g_fonts.large[i] ? g_fonts.large[i]
-                                                                               : g_fonts.small[i];
+                                                                              : g_fonts.small[i];
         return f ? f : ImGui::GetFont();
     }
 
-    void text(const Rect& r, const std::string& s, float size, Color color, Align align,
-              bool bold, bool shadow = true) const {
+    void text(const Rect& r, const std::string& s, float size, Color color, Align align, bool bold,
+              bool shadow = true) const {
         if (s.empty()) return;
         float pixelSize = size * scale;
         ImFont* f = font(pixelSize, bold);
@@ -72,8 +72,7 @@ struct Painter {
         }
         if (filled) {
             // Convex pieces: the centre fan keeps the concave outline right.
-            for (int i = 0; i < 10; ++i)
-                dl->AddTriangleFilled(c, pts[i], pts[(i + 1) % 10], col);
+            for (int i = 0; i < 10; ++i) dl->AddTriangleFilled(c, pts[i], pts[(i + 1) % 10], col);
         } else {
             dl->AddPolyline(pts, 10, col, ImDrawFlags_Closed, std::max(1.5f, radius * 0.12f));
         }
@@ -99,8 +98,8 @@ struct Painter {
             dl->AddCircle(c, s * 0.16f, dark, 24, std::max(1.5f, s * 0.06f));
         } else if (n == "lock") {
             float w = s * 0.6f, h = s * 0.45f;
-            dl->AddRectFilled(ImVec2(c.x - w / 2, c.y - h * 0.2f), ImVec2(c.x + w / 2, c.y + h * 0.8f),
-                              col, s * 0.06f);
+            dl->AddRectFilled(ImVec2(c.x - w / 2, c.y - h * 0.2f),
+                              ImVec2(c.x + w / 2, c.y + h * 0.8f), col, s * 0.06f);
             dl->PathArcTo(ImVec2(c.x, c.y - h * 0.2f), w * 0.32f, kPi, 2 * kPi, 16);
             dl->PathStroke(col, 0, std::max(2.0f, s * 0.1f));
             dl->AddCircleFilled(ImVec2(c.x, c.y + h * 0.25f), s * 0.06f, dark);
@@ -148,8 +147,8 @@ struct Painter {
             float w = s * 0.46f;
             dl->AddRectFilled(ImVec2(c.x - w, c.y - s * 0.02f), ImVec2(c.x + w, c.y + s * 0.18f),
                               col, s * 0.05f);
-            dl->AddRectFilled(ImVec2(c.x - w * 0.5f, c.y - s * 0.2f),
-                              ImVec2(c.x + w * 0.45f, c.y), col, s * 0.06f);
+            dl->AddRectFilled(ImVec2(c.x - w * 0.5f, c.y - s * 0.2f), ImVec2(c.x + w * 0.45f, c.y),
+                              col, s * 0.06f);
             dl->AddCircleFilled(ImVec2(c.x - w * 0.55f, c.y + s * 0.2f), s * 0.1f, dark, 16);
             dl->AddCircleFilled(ImVec2(c.x + w * 0.55f, c.y + s * 0.2f), s * 0.1f, dark, 16);
         } else if (n == "gamepad") {
@@ -207,10 +206,12 @@ void drawImage(const Painter& p, const Image& img, const Rect& r) {
             p.dl->AddRectFilled(p.min(r), p.max(r), rgba(c), radius);
             break;
         case FillMethod::Horizontal:
-            if (f > 0) p.dl->AddRectFilled(p.min(r), p.px(r.x + r.w * f, r.y + r.h), rgba(c), radius);
+            if (f > 0)
+                p.dl->AddRectFilled(p.min(r), p.px(r.x + r.w * f, r.y + r.h), rgba(c), radius);
             break;
         case FillMethod::Vertical:
-            if (f > 0) p.dl->AddRectFilled(p.px(r.x, r.y + r.h * (1 - f)), p.max(r), rgba(c), radius);
+            if (f > 0)
+                p.dl->AddRectFilled(p.px(r.x, r.y + r.h * (1 - f)), p.max(r), rgba(c), radius);
             break;
         case FillMethod::Radial: {
             ImVec2 a = p.min(r), b = p.max(r);
@@ -227,9 +228,12 @@ void drawImage(const Painter& p, const Image& img, const Rect& r) {
 
 void drawButton(const Painter& p, const Button& b, const Rect& r, bool hovered) {
     Color c = b.color;
-    if (!b.interactable) c = Color(0.35f, 0.37f, 0.42f, c.a);
-    else if (b.isHeld()) c = shade(c, 0.78f);
-    else if (hovered) c = shade(c, 1.15f);
+    if (!b.interactable)
+        c = Color(0.35f, 0.37f, 0.42f, c.a);
+    else if (b.isHeld())
+        c = shade(c, 0.78f);
+    else if (hovered)
+        c = shade(c, 1.15f);
     float radius = std::min(r.h * 0.5f, 14.0f) * p.scale;
     // Solid buttons get a drop shadow and a sheen. See-through ones (the driving buttons over
     // the road) are one flat layer: blended layers are what a software renderer pays most for.
@@ -257,7 +261,8 @@ void drawToggle(const Painter& p, const Toggle& t, const Rect& r) {
     Color on = Color::hex(0x43aa8b), off = Color::hex(0x5c677d);
     p.dl->AddRectFilled(p.min(track), p.max(track), rgba(t.isOn() ? on : off), h * 0.5f * p.scale);
     float knobX = t.isOn() ? track.x + track.w - h * 0.5f : track.x + h * 0.5f;
-    p.dl->AddCircleFilled(p.px(knobX, track.y + h / 2), h * 0.42f * p.scale, rgba(Color::white()), 24);
+    p.dl->AddCircleFilled(p.px(knobX, track.y + h / 2), h * 0.42f * p.scale, rgba(Color::white()),
+                          24);
     Rect label{r.x, r.y, r.w - track.w - 12, r.h};
     p.text(label, t.caption, 28, Color::white(), Align::Left, false);
 }
@@ -271,9 +276,11 @@ void drawTextField(const Painter& p, const TextField& f, const Rect& r) {
     std::string shown = f.password ? std::string(f.text.size(), '*') : f.text;
     bool blink = f.focused && std::fmod(ImGui::GetTime(), 1.0) < 0.5;
     if (shown.empty() && !f.focused)
-        p.text(inner, f.placeholder, f.fontSize, Color(0.6f, 0.65f, 0.72f), Align::Left, false, false);
+        p.text(inner, f.placeholder, f.fontSize, Color(0.6f, 0.65f, 0.72f), Align::Left, false,
+               false);
     else
-        p.text(inner, shown + (blink ? "|" : ""), f.fontSize, Color::white(), Align::Left, false, false);
+        p.text(inner, shown + (blink ? "|" : ""), f.fontSize, Color::white(), Align::Left, false,
+               false);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ struct Picture {
 enum class Align { Left, Center, Right };
 
 class Widget : public Component {
-public:
+  public:
     Layout layout;
     /// The rectangle on a screen of `screen` UI units, through the parent widgets.
     Rect screenRect(Vec2 screen) const;
@@ -59,7 +59,7 @@ public:
 };
 
 class Label : public Widget {
-public:
+  public:
     std::string text;
     float fontSize = 28;  ///< UI units
     Color color = Color::white();
@@ -70,7 +70,7 @@ public:
 enum class FillMethod { None, Horizontal, Vertical, Radial };
 
 class Image : public Widget {
-public:
+  public:
     Picture picture;  ///< empty: a plain rectangle of `color`
     Color color = Color::white();
     /// 0 to 1; how much is drawn when `fill` is not None (health bars, loading bars).
@@ -82,7 +82,7 @@ public:
 };
 
 class Button : public Widget {
-public:
+  public:
     /// Text drawn centred on the button; a child Label can be used instead.
     std::string caption;
     Picture picture;
@@ -104,15 +104,15 @@ public:
     bool isHeld() const { return held_ && interactable && visible(); }
     void setHeld(bool held) { held_ = held; }
 
-protected:
+  protected:
     void onHide() override { held_ = false; }
 
-private:
+  private:
     bool held_ = false;
 };
 
 class Toggle : public Widget {
-public:
+  public:
     std::string caption;
     bool isOn() const { return on_; }
     /// Changes the state; handlers run only when it changes and `notify` is set.
@@ -122,12 +122,12 @@ public:
     /// Flips the state, as a click by the player does.
     bool click();
 
-private:
+  private:
     bool on_ = false;
 };
 
 class TextField : public Widget {
-public:
+  public:
     std::string text;
     std::string placeholder;
     /// Shows dots instead of the characters.

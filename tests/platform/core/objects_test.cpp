@@ -14,25 +14,37 @@ std::vector<std::string> g_events;
 
 /// Appends "<name>.<hook>" for every hook it receives.
 class Recorder : public Component {
-public:
+  public:
     explicit Recorder(std::string name) : name_(std::move(name)) {}
     std::function<void()> whenCreated, whenShown, whenStarted, whenUpdated;
 
-protected:
-    void onCreate() override { note("create"); if (whenCreated) whenCreated(); }
-    void onStart() override { note("start"); if (whenStarted) whenStarted(); }
-    void onUpdate() override { note("update"); if (whenUpdated) whenUpdated(); }
-    void onShow() override { note("show"); if (whenShown) whenShown(); }
+  protected:
+    void onCreate() override {
+        note("create");
+        if (whenCreated) whenCreated();
+    }
+    void onStart() override {
+        note("start");
+        if (whenStarted) whenStarted();
+    }
+    void onUpdate() override {
+        note("update");
+        if (whenUpdated) whenUpdated();
+    }
+    void onShow() override {
+        note("show");
+        if (whenShown) whenShown();
+    }
     void onHide() override { note("hide"); }
     void onDestroy() override { note("destroy"); }
 
-private:
+  private:
     void note(const char* hook) { g_events.push_back(name_ + "." + hook); }
     std::string name_;
 };
 
 class ObjectsTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         g_events.clear();
@@ -124,12 +136,12 @@ TEST_F(ObjectsTest, TemplatesBuildWithFieldsSetBeforeHooksRun) {
             positionAtCreate = transform().position();
         }
     };
-    Template tmpl{"Car", [](GameObject& root) {
-                      root.setTag("Player");
-                      root.addComponent<Spawned>().value = 7;
-                      root.scene().createObject("Wheel", &root).transform().setLocalPosition(
-                          {1, 0, 0});
-                  }};
+    Template tmpl{
+        "Car", [](GameObject& root) {
+            root.setTag("Player");
+            root.addComponent<Spawned>().value = 7;
+            root.scene().createObject("Wheel", &root).transform().setLocalPosition({1, 0, 0});
+        }};
     GameObject& car = instantiate(tmpl, {10, 1, 0}, Quat::euler(0, 90, 0));
     auto* s = car.getComponent<Spawned>();
     ASSERT_NE(s, nullptr);

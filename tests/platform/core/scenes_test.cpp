@@ -13,7 +13,7 @@ struct Counter : Component {
 };
 
 class ScenesTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         g_destroyed = 0;

@@ -10,7 +10,9 @@ namespace {
 
 class ServicesTest : public testing_support::EngineTest {};
 
-std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 std::string contents(const std::string& path) {
     auto r = Storage::readText(path);
@@ -19,8 +21,8 @@ std::string contents(const std::string& path) {
 
 TEST_F(ServicesTest, AtomicWriteLeavesOldOrNewFileAtEveryCrashPoint) {
     using Step = Storage::WriteStep;
-    for (Step step : {Step::TempCreated, Step::TempHalfWritten, Step::TempWritten,
-                      Step::BackupMade, Step::Renamed}) {
+    for (Step step : {Step::TempCreated, Step::TempHalfWritten, Step::TempWritten, Step::BackupMade,
+                      Step::Renamed}) {
         std::string path = dir.file("save.bin");
         ASSERT_TRUE(Storage::writeFileAtomic(path, bytes("old contents"), {.keepBackup = true}));
         Storage::setCrashHookForTest([step](Step s) { return s == step; });
@@ -70,12 +72,12 @@ TEST_F(ServicesTest, OnlyWebAddressesAreOpened) {
         const char* url;
         bool opens;
     };
-    for (Row r : {Row{"https://www.example.com/store", true}, Row{"HTTP://example.com", true},
-                  Row{"http://example.com:8080/a?b=c#d", true}, Row{"file:///etc/passwd", false},
-                  Row{"javascript:alert(1)", false}, Row{"https://", false},
-                  Row{"https://exa mple.com", false}, Row{"https://example.com/\n--help", false},
-                  Row{"-https://example.com", false}, Row{"https://-oProxy/", false},
-                  Row{"", false}}) {
+    for (Row r :
+         {Row{"https://www.example.com/store", true}, Row{"HTTP://example.com", true},
+          Row{"http://example.com:8080/a?b=c#d", true}, Row{"file:///etc/passwd", false},
+          Row{"javascript:alert(1)", false}, Row{"https://", false},
+          Row{"https://exa mple.com", false}, Row{"https://example.com/\n--help", false},
+          Row{"-https://example.com", false}, Row{"https://-oProxy/", false}, Row{"", false}}) {
         EXPECT_EQ(Application::openURL(r.url), r.opens) << r.url;
     }
     EXPECT_EQ(Application::openedUrls().size(), 3u);
@@ -89,8 +91,8 @@ TEST_F(ServicesTest, SettingsOverrideSingleKeysAndRejectBadValues) {
     Settings::load();
     EXPECT_EQ(Settings::getInt("frame_cap"), 30);
     EXPECT_EQ(Settings::getString("store_page_url"), "https://www.example.com/varnok/store");
-    EXPECT_TRUE(log::capturedLine(
-        "setting \"store_page_url\" in " + dir.file("settings.json") + " has the wrong type; ignored"));
+    EXPECT_TRUE(log::capturedLine("setting \"store_page_url\" in " + dir.file("settings.json") +
+                                  " has the wrong type; ignored"));
 }
 
 TEST_F(ServicesTest, SeededRandomRepeatsAndStaysInRange) {

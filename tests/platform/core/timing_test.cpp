@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> g_order;
 
 class LoopProbe : public Component {
-public:
+  public:
     LoopProbe() {
         defineOperation("Later", [] { g_order.push_back("call"); });
     }
@@ -24,7 +24,7 @@ public:
         }
     }
 
-protected:
+  protected:
     void onStart() override {
         g_order.push_back("start");
         startRoutine(routine());
@@ -38,12 +38,14 @@ protected:
 
 struct ProbeSystem : SceneSystem {
     explicit ProbeSystem(Scene&) {}
-    void fixedStep(float dt) override { g_order.push_back("world " + std::to_string(dt).substr(0, 4)); }
+    void fixedStep(float dt) override {
+        g_order.push_back("world " + std::to_string(dt).substr(0, 4));
+    }
     void lateFrame() override { g_order.push_back("late"); }
 };
 
 class TimingTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         g_order.clear();
@@ -86,7 +88,7 @@ TEST_F(TimingTest, OneFrameRunsItsPhasesInTheDocumentedOrder) {
 std::vector<double> g_pings;
 
 class Delayed : public Component {
-public:
+  public:
     Delayed() {
         defineOperation("Ping", [] { g_pings.push_back(Time::time()); });
     }
@@ -141,7 +143,7 @@ TEST_F(TimingTest, DelayedCallsNeverRunInTheirOwnFrameAndDieWithTheirObject) {
 }
 
 class Blinker : public Component {
-public:
+  public:
     std::vector<std::pair<bool, double>> log;
     bool realTime = false;
     Routine blink() {
@@ -159,7 +161,7 @@ public:
         }
     }
 
-protected:
+  protected:
     void onShow() override { startRoutine(blink()); }
 };
 

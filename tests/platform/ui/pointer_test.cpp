@@ -9,7 +9,7 @@ using namespace engine::ui;
 namespace {
 
 class PointerTest : public testing_support::EngineTest {
-protected:
+  protected:
     Scene& scene() { return SceneManager::activeScene(); }
     template <class W>
     W& widget(const char* name, Layout layout, GameObject* parent = nullptr) {
@@ -40,7 +40,8 @@ protected:
 
 TEST_F(PointerTest, AnchorsLayOutAgainstTheParentAndScaleWithTheScreen) {
     auto& panel = widget<Image>("panel", Layout::at({0.5f, 0.5f}, {400, 200}));
-    auto& corner = widget<Label>("corner", Layout::at({1, 1}, {100, 40}, {-60, -30}), &panel.gameObject());
+    auto& corner =
+        widget<Label>("corner", Layout::at({1, 1}, {100, 40}, {-60, -30}), &panel.gameObject());
     Rect p = panel.screenRect(kScreen);
     EXPECT_FLOAT_EQ(p.x, 440);
     EXPECT_FLOAT_EQ(p.y, 260);
@@ -61,7 +62,8 @@ TEST_F(PointerTest, ClicksGoToTheTopmostWidgetAndPopupsBlockWhatIsUnderThem) {
     EXPECT_EQ(below, 1);
 
     auto& shade = widget<Image>("shade", Layout::fill());
-    auto& top = widget<Button>("top", Layout::at({0.5f, 0.5f}, {100, 40}, {0, 100}), &shade.gameObject());
+    auto& top =
+        widget<Button>("top", Layout::at({0.5f, 0.5f}, {100, 40}, {0, 100}), &shade.gameObject());
     top.addListener([&] { ++onTop; });
     tap({640, 360});  // covered by the pop-up's backdrop
     EXPECT_EQ(below, 1);
