@@ -387,8 +387,11 @@ struct BuiltLevel {
     std::shared_ptr<level::TrackLayout> layout;
 };
 
+/// A level that this run plays is built whole. The others keep what the run reads of them
+/// (the start marker, the story camera, the limits) and no road: they are never shown, and a
+/// load does not pay for fifteen tracks it cannot reach.
 BuiltLevel buildLevel(Scene& scene, const std::string& file, const std::string& objectName,
-                      Kit& kit) {
+                      Kit& kit, bool playedThisRun) {
     BuiltLevel out;
     GameObject& levelObj = scene.createObject(objectName);
     out.object = &levelObj;
@@ -411,17 +414,19 @@ BuiltLevel buildLevel(Scene& scene, const std::string& file, const std::string& 
     level.isSurvivalMission = out.spec.survival;
     level.briefing = out.spec.briefing;
 
-    buildTrack(scene, levelObj, layout, kit);
+    if (playedThisRun) buildTrack(scene, levelObj, layout, kit);
     level::CentrePoint start = layout.at(4);
     GameObject& marker = scene.createObject("Start", &levelObj);
     marker.transform().setPosition(start.position + start.rotation.up() * 0.2f);
     marker.transform().setRotation(headingAt(start));
     level.LastKnownPosition = &marker;
 
-    buildCheckpoints(scene, levelObj, out.spec, layout, kit);
-    for (const level::HazardSpec& h : out.spec.hazards)
-        buildHazard(scene, levelObj, h, layout, kit);
-    buildProps(scene, levelObj, out.spec, layout, kit);
+    if (playedThisRun) {
+        buildCheckpoints(scene, levelObj, out.spec, layout, kit);
+        for (const level::HazardSpec& h : out.spec.hazards)
+            buildHazard(scene, levelObj, h, layout, kit);
+        buildProps(scene, levelObj, out.spec, layout, kit);
+    }
     if (!out.spec.briefing.empty()) level.storyCamera = &buildStoryCamera(scene, levelObj, layout);
     levelObj.setActive(false);
     return out;
@@ -533,13 +538,15 @@ void buildLevelScene(Scene& scene) {
     cpc.pickAudioSource = &pick;
 
     // The levels first, inactive; the manager activates the one of this run when it is created.
+    const bool freeMode = MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE;
     std::vector<BuiltLevel> levels;
     for (int n = 1; n <= kNumberedLevels; ++n) {
         char file[16];
         std::snprintf(file, sizeof file, "level_%02d", n);
-        levels.push_back(buildLevel(scene, file, "Level" + std::to_string(n), kit));
+        bool played = !freeMode && n == MConstants::CurrentLevelNumber;
+        levels.push_back(buildLevel(scene, file, "Level" + std::to_string(n), kit, played));
     }
-    BuiltLevel free = buildLevel(scene, "free", "FreeModeLevel", kit);
+    BuiltLevel free = buildLevel(scene, "free", "FreeModeLevel", kit, freeMode);
 
     auto& lmObj = scene.createObject("LevelsManager");
     auto& lm = lmObj.addComponent<LevelsManager>();
@@ -607,7 +614,7 @@ void buildLevelScene(Scene& scene) {
     auto& run = runObj.addComponent<LevelRun>();
     run.switcher = &switcher;
     const BuiltLevel* current = nullptr;
-    if (MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE)
+    if (freeMode)
         current = &free;
     else if (MConstants::CurrentLevelNumber >= 1 &&
              MConstants::CurrentLevelNumber <= kNumberedLevels)
