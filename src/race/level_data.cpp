@@ -1,5 +1,7 @@
 #include "race/level_data.h"
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/assets.h"
@@ -208,6 +210,20 @@ Result<LevelSpec> loadLevel(const std::string& name) {
     auto text = engine::Storage::readText(path, 1u << 20);
     if (!text) return Error{text.error()};
     return parseLevel(*text, path);
+}
+
+std::string numberedLevelFile(int n) {
+    char name[24];
+    std::snprintf(name, sizeof name, "level_%02d", n);
+    return name;
+}
+
+int numberedLevelCount() {
+    int n = 0;
+    while (engine::Storage::fileExists(
+        engine::Assets::path("levels/" + numberedLevelFile(n + 1) + ".json")))
+        ++n;
+    return n;
 }
 
 namespace {

@@ -71,6 +71,12 @@ engine::Result<LevelSpec> parseLevel(const std::string& json, const std::string&
 /// Reads assets/levels/<name>.json.
 engine::Result<LevelSpec> loadLevel(const std::string& name);
 
+/// The file name (without ".json") of numbered level `n`: "level_01" for 1.
+std::string numberedLevelFile(int n);
+/// How many numbered levels the game has: level_01, level_02, ... in assets/levels, counted up
+/// to the first number with no file. Every screen and check that needs the number asks here.
+int numberedLevelCount();
+
 struct CentrePoint {
     engine::Vec3 position;
     engine::Quat rotation;  ///< road heading; up is the road's up

@@ -42,7 +42,6 @@ namespace scenes {
 
 namespace {
 
-constexpr int kNumberedLevels = 15;
 /// Object layers with their own draw distances on the main camera.
 constexpr int kLayerScenery = 14;
 constexpr int kLayerProps = 16;
@@ -539,12 +538,12 @@ void buildLevelScene(Scene& scene) {
 
     // The levels first, inactive; the manager activates the one of this run when it is created.
     const bool freeMode = MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE;
+    const int levelCount = level::numberedLevelCount();
     std::vector<BuiltLevel> levels;
-    for (int n = 1; n <= kNumberedLevels; ++n) {
-        char file[16];
-        std::snprintf(file, sizeof file, "level_%02d", n);
+    for (int n = 1; n <= levelCount; ++n) {
         bool played = !freeMode && n == MConstants::CurrentLevelNumber;
-        levels.push_back(buildLevel(scene, file, "Level" + std::to_string(n), kit, played));
+        levels.push_back(buildLevel(scene, level::numberedLevelFile(n), "Level" + std::to_string(n),
+                                    kit, played));
     }
     BuiltLevel free = buildLevel(scene, "free", "FreeModeLevel", kit, freeMode);
 
@@ -603,7 +602,7 @@ void buildLevelScene(Scene& scene) {
     RaceScreens screens = buildRaceScreens(scene, &spawner);
     // The last level has no next one.
     if (MConstants::CurrentGameMode == MConstants::GAME_MODES::LEVEL &&
-        MConstants::CurrentLevelNumber >= kNumberedLevels && screens.canvas)
+        MConstants::CurrentLevelNumber >= levelCount && screens.canvas)
         if (Transform* next =
                 screens.canvas->transform().find("gameOverMenu/Panel/WinUI/NextLevel"))
             next->gameObject().setActive(false);
@@ -617,7 +616,7 @@ void buildLevelScene(Scene& scene) {
     if (freeMode)
         current = &free;
     else if (MConstants::CurrentLevelNumber >= 1 &&
-             MConstants::CurrentLevelNumber <= kNumberedLevels)
+             MConstants::CurrentLevelNumber <= levelCount)
         current = &levels[static_cast<size_t>(MConstants::CurrentLevelNumber - 1)];
     if (current && current->layout) {
         run.layout = current->layout;

@@ -8,6 +8,7 @@
 #include "menus/MenuManager.h"
 #include "menus/ModeSelectionMenu.h"
 #include "platform/core/assert.h"
+#include "race/level_data.h"
 #include "scenes/ui_kit.h"
 
 using namespace engine;
@@ -18,8 +19,6 @@ namespace scenes {
 
 namespace {
 
-/// The number of level buttons; the default data's TotalLevels is the same.
-constexpr int kLevelButtons = 15;
 /// The card drawn over a locked track set or level.
 constexpr Color kLockedCard = Color::hex(0x22304a);
 
@@ -63,9 +62,11 @@ GameObject& panelOf(GameObject& popupRoot) {
 
 void buildModeMenu(GameObject& menu) {
     auto& modes = menu.addComponent<ModeSelectionMenu>();
+    const std::string levelsBlurb =
+        std::to_string(level::numberedLevelCount()) + " missions, 3 stars each";
     const ModeCard cards[] = {
         {"SelectMode1", "Free drive", "Roam the sky roads", "car", theme::secondary},
-        {"SelectMode2", "Levels", "15 missions, 3 stars each", "flag", theme::primary},
+        {"SelectMode2", "Levels", levelsBlurb.c_str(), "flag", theme::primary},
         {"SelectMode3", "Jump in", "Straight onto the track", "play", theme::quiet},
     };
     for (int i = 0; i < 3; ++i) {
@@ -193,7 +194,9 @@ ChoiceScreens buildEnvironmentMenu(GameObject& menu, MainMenuManager& nav) {
     GameObject& list = kit::group(menu, "LevelList", Layout::fill());
     auto& levels = list.addComponent<LevelSelectionMenuManager>();
     levels.menuManger = &nav;
-    for (int n = 1; n <= kLevelButtons; ++n) {
+    // One button per level file; the default data's TotalLevels is the same number.
+    const int levelCount = level::numberedLevelCount();
+    for (int n = 1; n <= levelCount; ++n) {
         const int col = (n - 1) % 5, row = (n - 1) / 5;
         levels.levelsList.push_back(&levelButton(
             list, levels, n,

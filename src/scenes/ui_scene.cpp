@@ -8,6 +8,7 @@
 #include "ads/AdsManager.h"
 #include "menus/MainMenuManager.h"
 #include "platform/core/settings.h"
+#include "race/level_data.h"
 #include "state/PlayerData.h"
 #include "state/PlayerDataController.h"
 
@@ -27,7 +28,7 @@ void addDefaultData(Scene& scene, PlayerDataController& controller) {
     auto& d = o.addComponent<PlayerData>();
     d.PlayerGold = 100;
     d.PlayerCash = 100;
-    d.TotalLevels = 15;
+    d.TotalLevels = level::numberedLevelCount();
     //            ID  unlock upgrade lvl  speed  acc   ctrl  n2o  locked full
     d.CarsList = {{1, 0, 300, 0, 80, 14, 36, 20, false, false},
                   {2, 500, 450, 0, 95, 18, 42, 28, true, false},
