@@ -1,7 +1,5 @@
 #include "race/GameOverMenuManager.h"
 
-#include "race/LevelsManager.h"
-
 #include <cmath>
 #include <cstdlib>
 
@@ -13,6 +11,7 @@
 #include "platform/core/scene.h"
 #include "race/HudMenuManager.h"
 #include "race/LevelsManager.h"
+#include "race/ReviveMenuManager.h"
 #include "race/Timer.h"
 #include "rewards/InformationController.h"
 #include "state/MConstants.h"
@@ -75,16 +74,20 @@ void GameOverMenuManager::onShow() {
     // Only a won run earns stars: a lost one would otherwise record the grade of the little
     // time it lasted (a fall after two seconds would count as three stars).
     if (win && slot < r.StarsList.size() && r.StarsList[slot] < stars) r.StarsList[slot] = stars;
-    lastLevel = r.currentSelectLevel - 1;
+    shownLevel = r.currentSelectLevel;
     invoke("setStars", 1);
 
-    if (MConstants::CurrentLevelNumber == r.LastUnlockedLevel && win) {
+    // The newest level opens the next one when won, or offers a skip when lost, as long as
+    // there is a next one: the record never points past the last level.
+    const bool newest = MConstants::CurrentLevelNumber == r.LastUnlockedLevel;
+    const bool hasNext = MConstants::CurrentLevelNumber < lastLevel();
+    if (newest && hasNext && win) {
         ++r.LastUnlockedLevel;
         ++r.currentSelectLevel;
         if (!r.isRateUSDone && r.currentSelectLevel % 3 == 0) show(RateUsUI, true);
     }
-    show(skipButton,
-         r.PlayerGold >= 500 && !win && MConstants::CurrentLevelNumber == r.LastUnlockedLevel);
+    show(nextLevelButton, hasNext);
+    show(skipButton, r.PlayerGold >= 500 && !win && newest && hasNext);
     r.PlayerGold += gold;
     r.PlayerCash += cash;
     r.xpoints += xp;
@@ -96,7 +99,7 @@ void GameOverMenuManager::onShow() {
 
 void GameOverMenuManager::setStars() {
     if (starsCount >= static_cast<int>(starsList.size()) || !PlayerDataController::Instance) return;
-    int best = PlayerDataController::Instance->playerData.starsOf(lastLevel + 1);
+    int best = PlayerDataController::Instance->playerData.starsOf(shownLevel);
     if (ui::Image* img = starsList[static_cast<size_t>(starsCount)];
         img && starsSpriteList.size() >= 2)
         img->picture = starsSpriteList[starsCount < best ? 0 : 1];
@@ -104,17 +107,30 @@ void GameOverMenuManager::setStars() {
     invoke("setStars", 0.5f);
 }
 
+int GameOverMenuManager::lastLevel() const {
+    if (!numberedLevels || !LevelsManager::instance) return 0;
+    return static_cast<int>(LevelsManager::instance->Levels.size());
+}
+
 void GameOverMenuManager::Retry() {
     if (HudMenuManager::instance) show(HudMenuManager::instance->loading, true);
+    if (retryReplaysScene) {
+        replayActiveScene();
+        return;
+    }
+    // The level played is the one played again, and graded: a win that opened the next level
+    // moved the selection on to it.
+    if (PlayerDataController::Instance && numberedLevels &&
+        MConstants::CurrentGameMode == MConstants::GAME_MODES::LEVEL)
+        PlayerDataController::Instance->playerData.currentSelectLevel =
+            MConstants::CurrentLevelNumber;
     loadEnvironment();
     ads::MediationService::get().showInterstitial();
 }
 
 void GameOverMenuManager::NextLevel() {
     // Past the last level of the scene there is nothing to play: the last one is played again.
-    bool hasNext =
-        !LevelsManager::instance ||
-        MConstants::CurrentLevelNumber < static_cast<int>(LevelsManager::instance->Levels.size());
+    bool hasNext = MConstants::CurrentLevelNumber < lastLevel();
     if (PlayerDataController::Instance && hasNext &&
         MConstants::CurrentLevelNumber <
             PlayerDataController::Instance->playerData.LastUnlockedLevel) {
@@ -145,11 +161,14 @@ void GameOverMenuManager::skipLevelYesClick() {
     show(SkipUI, false);
     if (!PlayerDataController::Instance) return;
     PlayerDataSerializeable& r = PlayerDataController::Instance->playerData;
+    // The gold buys the next level: with none to open (an older level, or the last one) the
+    // skip is not offered, and costs nothing.
+    if (MConstants::CurrentLevelNumber != r.LastUnlockedLevel ||
+        MConstants::CurrentLevelNumber >= lastLevel())
+        return;
     r.PlayerGold -= 500;
-    if (MConstants::CurrentLevelNumber == r.LastUnlockedLevel) {
-        ++r.LastUnlockedLevel;
-        ++r.currentSelectLevel;
-    }
+    ++r.LastUnlockedLevel;
+    ++r.currentSelectLevel;
     // Saved with the unlock: the gold paid must never be saved without the level it bought.
     PlayerDataController::Instance->Save();
     MConstants::CurrentLevelNumber = r.currentSelectLevel;

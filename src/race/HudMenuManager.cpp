@@ -53,10 +53,14 @@ void HudMenuManager::doDamage() {
 }
 
 void HudMenuManager::GameOver() {
+    if (resultsOpened) return;
     // A revive already accepted waits for its video: the video's result revives the run or
-    // ends it. Until then the clock (still at zero after a time-out) and further hits must not
-    // bring the offer back.
-    if (AdsManager::isRevive && AdsManager::isRewardedVideoPending()) return;
+    // ends it. Until then the clock (still at zero after a time-out), further hits and a finish
+    // reached meanwhile must not bring the offer back; the end is taken up with the result.
+    if (AdsManager::isRevive && AdsManager::isRewardedVideoPending()) {
+        endWaitsForVideo = true;
+        return;
+    }
     // A run that is already over (a fall before a delayed end, say) is never offered a revive.
     if (!MConstants::isPlayerWin && !MConstants::isGameOver && AdsManager::instance &&
         AdsManager::instance->isAdReady()) {
@@ -68,12 +72,19 @@ void HudMenuManager::GameOver() {
         log::info(MConstants::isPlayerWin ? "Run over: won" : "Run over: lost");
     MConstants::isGameOver = true;
     AdsManager::isRevive = false;
-    if (gameOverMenu) gameOverMenu->setActive(true);
+    openResults();
 }
 
 void HudMenuManager::GameOverByNoRevive() {
     if (!MConstants::isGameOver) log::info("Run over: lost, no revive");
     MConstants::isGameOver = true;
+    openResults();
+}
+
+void HudMenuManager::openResults() {
+    if (resultsOpened) return;
+    resultsOpened = true;
+    endWaitsForVideo = false;
     if (gameOverMenu) gameOverMenu->setActive(true);
 }
 
@@ -81,6 +92,8 @@ void HudMenuManager::GameComplete() {
     log::info("Run complete: finish reached");
     MConstants::isPlayerWin = true;
     MConstants::isGameOver = true;
+    // The finish outranks an end that waited for a revive's video: its own end comes below.
+    endWaitsForVideo = false;
     invoke("FreezVehicle", 1.5f);
     invoke("GameOver", 4);
 }
@@ -94,10 +107,14 @@ void HudMenuManager::FreezVehicle() {
 void HudMenuManager::Revive() {
     AdsManager::isRevive = false;
     if (MConstants::isGameOver) {
-        // The run ended for good while the video played (a fall): its results stay.
+        // The run ended for good while the video played (a fall, or the finish): its results
+        // stand. An end that waited for the video opens them now; a finish whose delayed end is
+        // still to come opens them then.
         log::info("Revive dropped: the run is already over");
+        if (endWaitsForVideo) GameOver();
         return;
     }
+    endWaitsForVideo = false;
     currentHealth = MAX_HEALTH;
     refreshBar();
     if (Timer::Instance) Timer::Instance->resetTime();

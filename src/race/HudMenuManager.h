@@ -42,4 +42,11 @@ class HudMenuManager : public engine::Component {
   private:
     void refreshBar();
     void FreezVehicle();
+    /// Shows the results screen, once per run: it pays the rewards and saves.
+    void openResults();
+
+    bool resultsOpened = false;
+    /// An end of the run came while an accepted revive's video played; it is taken up again
+    /// when the video gives its result.
+    bool endWaitsForVideo = false;
 };

@@ -34,6 +34,13 @@ void restoreTimeAndSound() {
     restoreSound();
 }
 
+void replayActiveScene() {
+    restoreTimeAndSound();
+    showLoading();
+    SceneManager::loadScene(SceneManager::activeScene().buildIndex());
+    ads::MediationService::get().showInterstitial();
+}
+
 void ReviveMenuManager::onShow() {
     holdStill();
 }
@@ -70,6 +77,10 @@ void PauseMenuManager::Continue() {
 }
 
 void PauseMenuManager::Retry() {
+    if (retryReplaysScene) {
+        replayActiveScene();
+        return;
+    }
     showLoading();
     Time::setTimeScale(1);
     restoreSound();

@@ -15,6 +15,10 @@ class ReviveMenuManager : public engine::Component {
 
 class PauseMenuManager : public engine::Component {
   public:
+    /// Retry plays this scene again instead of loading the level scene of the record's
+    /// environment (a stand-alone track).
+    bool retryReplaysScene = false;
+
     void Resume();
     void Continue();
     void Retry();
@@ -25,3 +29,6 @@ class PauseMenuManager : public engine::Component {
 
 /// Back to full speed with the volume of the sound setting (0 without a progress record).
 void restoreTimeAndSound();
+/// Plays the running scene again: full speed and sound, the loading screen, a fresh load of the
+/// scene and an interstitial.
+void replayActiveScene();

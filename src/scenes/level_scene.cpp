@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/CameraEffects.h"
+#include "effects/Turntable.h"
 #include "effects/looks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
@@ -22,10 +23,12 @@
 #include "race/Autopilot.h"
 #include "race/CheckPoint.h"
 #include "race/CheckPointController.h"
-#include "race/HudMenuManager.h"
+#include "race/HazardHit.h"
 #include "race/Level.h"
+#include "race/LevelRun.h"
 #include "race/LevelsManager.h"
-#include "race/ReadyToGO.h"
+#include "race/Slider.h"
+#include "race/Spinner.h"
 #include "race/TrackTriggers.h"
 #include "race/VehicleSpawner.h"
 #include "race/level_data.h"
@@ -45,68 +48,6 @@ namespace {
 /// Object layers with their own draw distances on the main camera.
 constexpr int kLayerScenery = 14;
 constexpr int kLayerProps = 16;
-
-/// A hazard's hit: costs the player health once per pass, not on every step it overlaps.
-class HazardHit : public Component {
-  public:
-    float cooldown = 1.2f;
-
-  protected:
-    void onTriggerEnter(Collider& other) override {
-        if (!other.gameObject().compareTag("PlayerCollider")) return;
-        if (Time::time() < readyAt_) return;
-        readyAt_ = Time::time() + cooldown;
-        if (HudMenuManager::instance && MConstants::isGameStarted && !MConstants::isGameOver)
-            HudMenuManager::instance->doDamage();
-    }
-
-  private:
-    float readyAt_ = 0;
-};
-
-/// Slides its object to and fro along its own x axis.
-class Slider : public Component {
-  public:
-    float reach = 4;
-    float period = 1;
-
-  protected:
-    void onStart() override { origin_ = transform().localPosition(); }
-    void onUpdate() override {
-        t_ += Time::deltaTime();
-        transform().setLocalPosition(origin_ + Vec3(reach * std::sin(t_ / period), 0, 0));
-    }
-
-  private:
-    Vec3 origin_;
-    float t_ = 0;
-};
-
-/// Turns its object about its own up axis at a steady rate.
-class Spinner : public Component {
-  public:
-    float degreesPerSecond = 90;
-
-  protected:
-    void onUpdate() override {
-        angle_ = std::fmod(angle_ + degreesPerSecond * Time::deltaTime(), 360.0f);
-        transform().setLocalRotation(Quat::euler(0, angle_, 0));
-    }
-
-  private:
-    float angle_ = 0;
-};
-
-/// Turns a prop slowly for show (health kits, the finish trophy).
-class Turntable : public Component {
-  protected:
-    void onUpdate() override {
-        transform().setLocalRotation(Quat::euler(0, angle_ += 60 * Time::deltaTime(), 0));
-    }
-
-  private:
-    float angle_ = 0;
-};
 
 /// What the scene builder keeps while it builds: shared meshes and materials.
 struct Kit {
@@ -458,44 +399,6 @@ void buildVehicleSwitch(Scene& scene, BuiltLevel& free, Kit& kit, BikeSwitcher& 
 
 }  // namespace
 
-/// Glue that runs once the player's vehicle exists: the camera's switch list, the autopilot's
-/// track and the vehicle's stats from the garage.
-class LevelRun : public Component {
-  public:
-    BikeSwitcher* switcher = nullptr;
-    Autopilot* autopilot = nullptr;
-    std::shared_ptr<level::TrackLayout> layout;
-    float stopAt = 0;
-
-    /// Set when the game was started straight into a level: that level becomes the selected
-    /// one of the record, as choosing it in the level menu would make it.
-    static inline bool directStart = false;
-
-  protected:
-    void onStart() override {
-        if (!directStart || !PlayerDataController::Instance) return;
-        directStart = false;
-        if (MConstants::CurrentGameMode == MConstants::GAME_MODES::LEVEL)
-            PlayerDataController::Instance->playerData.currentSelectLevel =
-                MConstants::CurrentLevelNumber;
-    }
-    void onUpdate() override {
-        if (done_) return;
-        VehicleSpawner* spawner = VehicleSpawner::instance;
-        if (!spawner || !spawner->playerTransform) return;
-        done_ = true;
-        GameObject& vehicle = spawner->playerTransform->gameObject();
-        if (switcher && !switcher->bikes.empty()) switcher->bikes[0] = &vehicle;
-        if (autopilot) {
-            autopilot->track = layout.get();
-            autopilot->stopAt = stopAt;
-        }
-    }
-
-  private:
-    bool done_ = false;
-};
-
 namespace {
 
 /// One selectable vehicle: the car template with its look, the guide arrow, and the top speed
@@ -599,13 +502,7 @@ void buildLevelScene(Scene& scene) {
                     spawner.freeModeLevels.push_back(int(i));
             }
 
-    RaceScreens screens = buildRaceScreens(scene, &spawner);
-    // The last level has no next one.
-    if (MConstants::CurrentGameMode == MConstants::GAME_MODES::LEVEL &&
-        MConstants::CurrentLevelNumber >= levelCount && screens.canvas)
-        if (Transform* next =
-                screens.canvas->transform().find("gameOverMenu/Panel/WinUI/NextLevel"))
-            next->gameObject().setActive(false);
+    buildRaceScreens(scene, &spawner);
     effects::dressWorld(scene, &camera);
 
     // The run's glue, and the autopilot when asked for.
@@ -615,8 +512,7 @@ void buildLevelScene(Scene& scene) {
     const BuiltLevel* current = nullptr;
     if (freeMode)
         current = &free;
-    else if (MConstants::CurrentLevelNumber >= 1 &&
-             MConstants::CurrentLevelNumber <= levelCount)
+    else if (MConstants::CurrentLevelNumber >= 1 && MConstants::CurrentLevelNumber <= levelCount)
         current = &levels[static_cast<size_t>(MConstants::CurrentLevelNumber - 1)];
     if (current && current->layout) {
         run.layout = current->layout;

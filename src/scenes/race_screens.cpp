@@ -1,19 +1,17 @@
 #include "scenes/race_screens.h"
 
-#include "effects/looks.h"
+#include "menus/FadeOut.h"
 #include "platform/core/scene.h"
-#include "platform/input/input.h"
 #include "platform/vehicles/mobile_controls.h"
+#include "race/BriefingText.h"
 #include "race/GameOverMenuManager.h"
 #include "race/HudMenuManager.h"
-#include "race/Level.h"
-#include "race/LevelsManager.h"
+#include "race/RaceKeys.h"
 #include "race/ReadyToGO.h"
 #include "race/ReviveMenuManager.h"
 #include "race/Timer.h"
 #include "race/VehicleSpawner.h"
 #include "scenes/ui_kit.h"
-#include "state/MConstants.h"
 
 using namespace engine;
 using kit::Layout;
@@ -22,65 +20,6 @@ namespace theme = kit::theme;
 namespace scenes {
 
 namespace {
-
-/// Fades its image from opaque to clear each time it is shown, then hides it.
-class FadeOut : public Component {
-  public:
-    float seconds = 0.8f;
-
-  protected:
-    void onShow() override { startRoutine(fade()); }
-
-  private:
-    Routine fade() {
-        auto* img = getComponent<ui::Image>();
-        float t = 0;
-        while (img && t < seconds) {
-            img->color.a = 1 - t / seconds;
-            co_await nextFrame();
-            t += Time::unscaledDeltaTime();
-        }
-        if (img) img->color.a = 0;
-        gameObject().setActive(false);
-    }
-};
-
-/// Shows the current level's mission briefing in its label.
-class BriefingText : public Component {
-  protected:
-    void onShow() override {
-        auto* text = getComponent<ui::Label>();
-        LevelsManager* levels = LevelsManager::instance;
-        const Level* level = levels ? levels->currentLevel() : nullptr;
-        // Free driving has a word of its own, whichever level's camera opened the briefing.
-        if (levels && levels->freeModeLevel &&
-            MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE)
-            level = levels->freeModeLevel->getComponent<Level>();
-        if (text && level) text->text = level->briefing;
-    }
-};
-
-/// The keyboard's way to the HUD's buttons: Escape pauses and resumes, R puts the car back on
-/// the last reset point (not in photo mode, where R restores the time scale).
-class RaceKeys : public Component {
-  public:
-    VehicleSpawner* spawner = nullptr;
-
-  protected:
-    void onUpdate() override {
-        if (!spawner || !MConstants::isGameStarted || MConstants::isGameOver) return;
-        if (Input::getKeyDown(Key::Escape) && spawner->PauseMenu) {
-            if (spawner->PauseMenu->activeSelf()) {
-                if (auto* pause = spawner->PauseMenu->getComponent<PauseMenuManager>())
-                    pause->Resume();
-            } else if (Time::timeScale() > 0.01f) {
-                spawner->PauseGame();
-            }
-        } else if (Input::getKeyDown(Key::R) && !effects::photoMode()) {
-            spawner->ResetCar();
-        }
-    }
-};
 
 GameObject& hudButton(GameObject& parent, const std::string& name, Layout layout,
                       const std::string& picture, std::function<void()> onClick, Color color) {
@@ -91,7 +30,7 @@ GameObject& hudButton(GameObject& parent, const std::string& name, Layout layout
 
 }  // namespace
 
-RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
+RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner, RaceScreenOptions options) {
     RaceScreens out;
     GameObject& canvas = kit::group(scene.createObject("Canvas"), "Screens", Layout::fill());
     out.canvas = &canvas;
@@ -202,6 +141,7 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
     GameObject* pauseRoot = nullptr;
     GameObject& pause = kit::popup(canvas, "PauseMenu", "Paused", {520, 460}, &pauseRoot);
     auto& pauseMgr = pauseRoot->addComponent<PauseMenuManager>();
+    pauseMgr.retryReplaysScene = options.retryReplaysScene;
     kit::button(
         pause, "Resume", Layout::at({0.5f, 0}, {320, 76}, {0, 150}), "Resume",
         [&pauseMgr] { pauseMgr.Resume(); }, theme::primary, 32);
@@ -222,6 +162,8 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
     GameObject& results =
         kit::image(canvas, "gameOverMenu", Layout::fill(), theme::dim).gameObject();
     auto& go = results.addComponent<GameOverMenuManager>();
+    go.numberedLevels = options.numberedLevels;
+    go.retryReplaysScene = options.retryReplaysScene;
     GameObject& panel =
         kit::image(results, "Panel", Layout::at({0.5f, 0.5f}, {780, 560}), theme::panel, 18)
             .gameObject();
@@ -248,9 +190,10 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner) {
                               theme::muted);
     go.freeMode->gameObject().setActive(false);
 
-    kit::button(
-        win, "NextLevel", Layout::at({0.5f, 1}, {230, 76}, {0, -150}), "Next level",
-        [&go] { go.NextLevel(); }, theme::primary, 30);
+    go.nextLevelButton = &kit::button(
+                              win, "NextLevel", Layout::at({0.5f, 1}, {230, 76}, {0, -150}),
+                              "Next level", [&go] { go.NextLevel(); }, theme::primary, 30)
+                              .gameObject();
     kit::button(
         panel, "Retry", Layout::at({0.5f, 1}, {230, 76}, {-250, -60}), "Retry",
         [&go] { go.Retry(); }, theme::secondary, 30);

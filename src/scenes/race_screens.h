@@ -25,7 +25,17 @@ struct RaceScreens {
     engine::GameObject* canvas = nullptr;
 };
 
+struct RaceScreenOptions {
+    /// The scene's levels are the game's numbered levels: the results unlock the next one,
+    /// offer a skip and a next level.
+    bool numberedLevels = true;
+    /// Retry on the results and pause screens plays this scene again (a stand-alone track),
+    /// instead of loading the level scene of the record's environment.
+    bool retryReplaysScene = false;
+};
+
 /// Builds the screens into `scene`; the spawner's pause screen is wired when given.
-RaceScreens buildRaceScreens(engine::Scene& scene, VehicleSpawner* spawner);
+RaceScreens buildRaceScreens(engine::Scene& scene, VehicleSpawner* spawner,
+                             RaceScreenOptions options = {});
 
 }  // namespace scenes

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "effects/BurstOnShow.h"
 #include "effects/looks.h"
-#include "platform/ads/mediation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -32,10 +32,14 @@
 #include "platform/vehicles/car_camera.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/vehicle_templates.h"
+#include "race/BikeRun.h"
 #include "race/CheckPointController.h"
+#include "race/CircuitPath.h"
 #include "race/HudMenuManager.h"
 #include "race/Level.h"
 #include "race/LevelsManager.h"
+#include "race/RaceStandings.h"
+#include "race/ResetZone.h"
 #include "race/ReviveMenuManager.h"
 #include "race/TrackTriggers.h"
 #include "race/VehicleSpawner.h"
@@ -58,58 +62,6 @@ constexpr float kTrackHeight = 30;  // metres from the ground to the road
 AudioClip clipIfStarted(const char* name) {
     return Audio::started() ? Audio::clip(name) : AudioClip{};
 }
-
-// ---- the centre line of a closed circuit ----
-
-/// Centre-line poses of a closed circuit with their distance from the start, metres.
-class CircuitPath {
-  public:
-    void add(const geo::TrackPose& pose) {
-        float d =
-            poses_.empty() ? 0 : dist_.back() + distance(poses_.back().position, pose.position);
-        if (!poses_.empty() && d - dist_.back() < 1e-3f) return;
-        poses_.push_back(pose);
-        dist_.push_back(d);
-    }
-    /// Metres once round; the last pose is the first one again.
-    float length() const { return dist_.empty() ? 0 : dist_.back(); }
-    /// The pose `s` metres from the start, any `s` wrapping round the lap.
-    geo::TrackPose at(float s) const {
-        float total = length();
-        if (poses_.size() < 2 || total <= 0) return poses_.empty() ? geo::TrackPose{} : poses_[0];
-        s = std::fmod(std::fmod(s, total) + total, total);
-        size_t i =
-            static_cast<size_t>(std::upper_bound(dist_.begin(), dist_.end(), s) - dist_.begin());
-        i = std::clamp<size_t>(i, 1, poses_.size() - 1);
-        float span = dist_[i] - dist_[i - 1];
-        float t = span > 0 ? (s - dist_[i - 1]) / span : 0;
-        return {lerp(poses_[i - 1].position, poses_[i].position, t),
-                slerp(poses_[i - 1].rotation, poses_[i].rotation, t)};
-    }
-    /// A point `side` metres right of the centre line and `lift` metres above the road.
-    Vec3 point(float s, float side, float lift = 0) const {
-        geo::TrackPose p = at(s);
-        return p.position + p.rotation * Vec3{side, lift, 0};
-    }
-    /// Distance from the start of the centre-line point nearest to `world`.
-    float distanceOf(Vec3 world) const {
-        size_t best = 0;
-        float bestD = INFINITY;
-        for (size_t i = 0; i < poses_.size(); ++i) {
-            float d = (poses_[i].position - world).lengthSquared();
-            if (d < bestD) {
-                bestD = d;
-                best = i;
-            }
-        }
-        return dist_.empty() ? 0 : dist_[best];
-    }
-    const std::vector<geo::TrackPose>& poses() const { return poses_; }
-
-  private:
-    std::vector<geo::TrackPose> poses_;
-    std::vector<float> dist_;
-};
 
 std::shared_ptr<TriangleMesh> triangles(const MeshData& m) {
     auto t = std::make_shared<TriangleMesh>();
@@ -320,95 +272,6 @@ GameObject& marker(Scene& scene, const std::string& name, const CircuitPath& pat
     return o;
 }
 
-/// Emits a burst of particles each time its object is shown (the explosion's fireball).
-class BurstOnShow : public Component {
-  public:
-    int count = 150;
-
-  protected:
-    void onShow() override {
-        if (auto* ps = getComponent<ParticleSystem>()) ps->burst(count);
-    }
-};
-
-/// Moves the reset point here when the player passes, so that a reset puts the vehicle back
-/// near where it was rather than on the start grid.
-class ResetZone : public Component {
-  public:
-    GameObject* point = nullptr;
-
-  protected:
-    void onTriggerEnter(Collider& other) override {
-        if (other.gameObject().compareTag("PlayerCollider") && CheckPointController::instance &&
-            point)
-            CheckPointController::instance->setResetPoint(point);
-    }
-};
-
-/// The lap and the place of the player on the HUD. A car's progress is its laps completed plus
-/// the share of the lap it has driven since the finish line.
-class RaceStandings : public Component {
-  public:
-    std::shared_ptr<const CircuitPath> path;
-    float finishAt = 0;  ///< metres from the start of the centre line to the finish line
-    std::vector<AICar*> opponents;
-    ui::Label* lapLabel = nullptr;
-    ui::Label* placeLabel = nullptr;
-
-  protected:
-    void onUpdate() override {
-        LevelsManager* lm = LevelsManager::instance;
-        VehicleSpawner* spawner = VehicleSpawner::instance;
-        if (!lm || !path || path->length() <= 0) return;
-        const int laps = lm->currentLevelsNumbersOfLaps;
-        if (lapLabel)
-            lapLabel->text = "LAP " + std::to_string(std::clamp(lm->PlayerLaps, 1, laps)) + "/" +
-                             std::to_string(laps);
-        if (!placeLabel || !spawner || !spawner->playerTransform) return;
-        int place = 1;
-        if (lm->PlayerLaps > laps) {
-            place = lm->PlayerPosition;
-        } else {
-            float mine = progress(spawner->playerTransform->position(), lm->PlayerLaps - 1);
-            for (AICar* car : opponents) {
-                if (!car) continue;
-                bool finished = car->lapCounter > laps;
-                if (finished || progress(car->transform().position(), car->lapCounter - 1) > mine)
-                    ++place;
-            }
-        }
-        placeLabel->text =
-            "POS " + std::to_string(place) + "/" + std::to_string(opponents.size() + 1);
-    }
-
-  private:
-    float progress(Vec3 p, int lapsDone) const {
-        float total = path->length();
-        float since = std::fmod(path->distanceOf(p) - finishAt + total, total);
-        return static_cast<float>(lapsDone) + since / total;
-    }
-};
-
-/// Hands the motorbike to the bike switcher once the spawner has made it: the switcher turns
-/// its control on and points the camera at it, with its rider and chase views.
-class BikeRun : public Component {
-  public:
-    BikeSwitcher* switcher = nullptr;
-
-  protected:
-    void onUpdate() override {
-        if (done_ || !switcher || !VehicleSpawner::instance ||
-            !VehicleSpawner::instance->playerTransform)
-            return;
-        done_ = true;
-        switcher->bikes = {&VehicleSpawner::instance->playerTransform->gameObject()};
-        switcher->activate(0);
-    }
-
-  private:
-    bool done_ = false;
-};
-
 // ---- the parts both scenes share ----
 
 /// The level manager with one circuit level that stands for every level number (a stand-alone
@@ -606,43 +469,6 @@ void dress(Scene& scene, Camera& camera) {
         marks->settings.maxSections = 2048;
 }
 
-/// The first button named `name` in the tree under `root`.
-ui::Button* findButton(GameObject& root, const std::string& name) {
-    ui::Button* found = nullptr;
-    root.forEachInTree([&](GameObject& o) {
-        if (!found && o.name() == name) found = o.getComponent<ui::Button>();
-    });
-    return found;
-}
-
-/// Replays the scene that is running, as the results and pause screens' Retry do for a level.
-void replayThisScene() {
-    restoreTimeAndSound();
-    if (HudMenuManager::instance && HudMenuManager::instance->loading)
-        HudMenuManager::instance->loading->setActive(true);
-    SceneManager::loadScene(SceneManager::activeScene().buildIndex());
-    ads::MediationService::get().showInterstitial();
-}
-
-/// A track scene has no next level, and Retry replays the track itself: the screens' own
-/// Retry loads the level scene of the current environment.
-void wireScreensForTrack(const RaceScreens& screens) {
-    if (!screens.canvas) return;
-    if (Transform* results = screens.canvas->transform().find("gameOverMenu")) {
-        if (Transform* next = results->find("Panel/WinUI/NextLevel"))
-            next->gameObject().setActive(false);
-        if (ui::Button* retry = findButton(results->gameObject(), "Retry")) {
-            retry->onClick.clear();
-            retry->addListener(replayThisScene);
-        }
-    }
-    if (screens.pauseMenu)
-        if (ui::Button* retry = findButton(*screens.pauseMenu, "Retry")) {
-            retry->onClick.clear();
-            retry->addListener(replayThisScene);
-        }
-}
-
 /// One selectable car: the car template with its look, the garage's top speed, and the chase
 /// camera pointed at it.
 Template playerCar(int id) {
@@ -660,6 +486,11 @@ Template playerCar(int id) {
 
 Template playerBike(int id) {
     return motorbikeTemplate(effects::bikeVisuals(vehicleColour(id)));
+}
+
+/// A track has no numbered levels to unlock, skip or go on to, and Retry replays the track.
+RaceScreenOptions standAloneTrack() {
+    return {.numberedLevels = false, .retryReplaysScene = true};
 }
 
 // The AI's rank bonus reads the progress record's rank (none without a record).
@@ -756,8 +587,7 @@ void buildRaceTrack01(Scene& scene) {
         opponents.push_back(ai);
     }
 
-    RaceScreens screens = buildRaceScreens(scene, &spawner);
-    wireScreensForTrack(screens);
+    RaceScreens screens = buildRaceScreens(scene, &spawner, standAloneTrack());
     auto& standings = scene.createObject("RaceStandings").addComponent<RaceStandings>();
     standings.path = path;
     standings.finishAt = finishAt;
@@ -820,8 +650,7 @@ void buildRaceTrack02(Scene& scene) {
     spawner.bikeCam = &follow;
     scene.createObject("BikeRun").addComponent<BikeRun>().switcher = &switcher;
 
-    RaceScreens screens = buildRaceScreens(scene, &spawner);
-    wireScreensForTrack(screens);
+    RaceScreens screens = buildRaceScreens(scene, &spawner, standAloneTrack());
     auto& standings = scene.createObject("RaceStandings").addComponent<RaceStandings>();
     standings.path = path;
     standings.finishAt = finishAt;

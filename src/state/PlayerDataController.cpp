@@ -1,5 +1,6 @@
 #include "state/PlayerDataController.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/core/log.h"
@@ -41,7 +42,26 @@ bool PlayerDataController::loadFrom(const std::string& path, std::string& why) {
         return false;
     }
     playerData = std::move(*record);
+    keepSelectionsInRange();
     return true;
+}
+
+void PlayerDataController::keepSelectionsInRange() {
+    PlayerDataSerializeable& r = playerData;
+    const PlayerData* defaults =
+        defaultPlayerDataObject ? defaultPlayerDataObject->getComponent<PlayerData>() : nullptr;
+    const int levels = defaults ? defaults->TotalLevels : static_cast<int>(r.StarsList.size());
+    auto keep = [](const char* name, int32_t& value, int last) {
+        if (last < 1 || (value >= 1 && value <= last)) return;
+        const int32_t was = value;
+        value = std::clamp(value, 1, last);
+        engine::log::warn(std::string("The save file selects ") + name + " " + std::to_string(was) +
+                          ", which this game does not have; using " + std::to_string(value));
+    };
+    keep("vehicle", r.CurrentSelectedVehicle, static_cast<int>(r.CarsList.size()));
+    keep("environment", r.CurrentEnvironment, static_cast<int>(r.envioronmentList.size()));
+    keep("last unlocked level", r.LastUnlockedLevel, levels);
+    keep("level", r.currentSelectLevel, levels);
 }
 
 void PlayerDataController::Load() {

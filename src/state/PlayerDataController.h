@@ -34,6 +34,9 @@ class PlayerDataController : public engine::Component {
     void LoadSaveDeafultData();
     /// Loads a file into playerData; false (with the reason) if it cannot be used.
     bool loadFrom(const std::string& path, std::string& why);
+    /// A record from elsewhere may select a vehicle, environment or level this game does not
+    /// have: each such selection falls back to the nearest one it has, with a log line.
+    void keepSelectionsInRange();
 
     std::string fileName = "/GameState.Gd";
 };

@@ -3,6 +3,8 @@
 // screen writes to the save file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/storage.h"
 #include "platform/vehicles/car_controller.h"
 #include "race/Autopilot.h"
@@ -11,6 +13,7 @@
 #include "race/Level.h"
 #include "race/LevelsManager.h"
 #include "race/Timer.h"
+#include "race/level_data.h"
 #include "scenes/scenes.h"
 #include "state/MConstants.h"
 #include "state/PlayerDataController.h"
@@ -78,9 +81,12 @@ TEST_P(AutopilotLevels, WinsTheLevelAndTheResultsAreSaved) {
                                         ? HudMenuManager::instance->currentHealth
                                         : -1);
     EXPECT_TRUE(MConstants::isPlayerWin);
-    // The way on: a next level, except after the last one.
-    EXPECT_EQ(shown("NextLevel"), n < 15);
-    EXPECT_EQ(record.LastUnlockedLevel, n + 1);
+    // The way on: a next level, except after the last one, which opens nothing past itself.
+    const int last = level::numberedLevelCount();
+    const int opened = std::min(n + 1, last);
+    EXPECT_EQ(shown("NextLevel"), n < last);
+    EXPECT_EQ(record.LastUnlockedLevel, opened);
+    EXPECT_EQ(record.currentSelectLevel, opened);
     EXPECT_GE(record.starsOf(n), 1);
     EXPECT_GE(record.PlayerGold - before.PlayerGold, 100);
     EXPECT_LT(record.PlayerGold - before.PlayerGold, 150);
@@ -94,11 +100,12 @@ TEST_P(AutopilotLevels, WinsTheLevelAndTheResultsAreSaved) {
     ASSERT_TRUE(bytes) << bytes.error();
     auto saved = decodeSave(*bytes);
     ASSERT_TRUE(saved) << saved.error();
-    EXPECT_EQ(saved->LastUnlockedLevel, n + 1);
+    EXPECT_EQ(saved->LastUnlockedLevel, opened);
     EXPECT_EQ(saved->PlayerGold, record.PlayerGold);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, AutopilotLevels, ::testing::Range(1, 16),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, AutopilotLevels,
+                         ::testing::Range(1, level::numberedLevelCount() + 1),
                          [](const auto& row) { return "Level" + std::to_string(row.param); });
 
 }  // namespace

@@ -9,15 +9,14 @@
 namespace {
 
 std::string levelFile(int n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "level_%02d", n);
-    return name;
+    return level::numberedLevelFile(n);
 }
 
 TEST(LevelFiles, EveryShippedLevelReadsAndLaysOut) {
     int survival = 0, timed = 0, untimed = 0, briefings = 0, hazards = 0, kits = 0, ramps = 0,
         vanishing = 0;
-    for (int n = 1; n <= 15; ++n) {
+    ASSERT_EQ(level::numberedLevelCount(), 15) << "the levels that ship";
+    for (int n = 1; n <= level::numberedLevelCount(); ++n) {
         SCOPED_TRACE(levelFile(n));
         auto spec = level::loadLevel(levelFile(n));
         ASSERT_TRUE(spec) << spec.error();

@@ -202,6 +202,51 @@ TEST_F(RaceResultsTest, TheLevelNextLevelPlaysIsTheOneItsResultsRecord) {
     EXPECT_EQ(record().LastUnlockedLevel, 5);
 }
 
+TEST_F(RaceResultsTest, TheLastLevelOpensNothingPastItselfAndOffersNoWayOn) {
+    // The test scene has eight levels: the eighth is the last.
+    play(8, 8);
+    end(true);
+    EXPECT_EQ(record().LastUnlockedLevel, 8);
+    EXPECT_EQ(record().currentSelectLevel, 8);
+    EXPECT_EQ(saved().LastUnlockedLevel, 8);
+    EXPECT_FALSE(shown("NextLevel"));
+    results().NextLevel();
+    EXPECT_EQ(MConstants::CurrentLevelNumber, 8) << "the last level is played again";
+
+    record().PlayerGold = 620;
+    play(8, 8);
+    end(false);
+    EXPECT_FALSE(shown("skipButton"));
+    results().skipLevelYesClick();  // even if it were reached, there is nothing to buy
+    EXPECT_EQ(record().PlayerGold, 620);
+    EXPECT_EQ(record().LastUnlockedLevel, 8);
+    EXPECT_EQ(record().currentSelectLevel, 8);
+
+    // One before the last still opens the last.
+    play(7, 7);
+    end(true);
+    EXPECT_EQ(record().LastUnlockedLevel, 8);
+    EXPECT_TRUE(shown("NextLevel"));
+}
+
+TEST_F(RaceResultsTest, RetryAfterAWinThatOpenedTheNextLevelGradesTheLevelPlayed) {
+    play(1, 1);
+    runFor(9.5f);  // 5 % of the limit left: 1 star
+    end(true);
+    ASSERT_EQ(record().LastUnlockedLevel, 2);
+    ASSERT_EQ(record().starsOf(1), 1);
+    click("gameOverMenu/Panel/Retry");
+    frames(1);
+    EXPECT_EQ(MConstants::CurrentLevelNumber, 1);
+    EXPECT_EQ(record().currentSelectLevel, 1) << "the level played again is the one selected";
+    runFor(1);  // 90 % left: 3 stars
+    end(true);
+    EXPECT_EQ(record().starsOf(1), 3) << "the replay raises the grade of the level it played";
+    EXPECT_EQ(record().starsOf(2), 0) << "the next level, never driven, earns nothing";
+    EXPECT_EQ(record().LastUnlockedLevel, 2);
+    EXPECT_EQ(saved().StarsList, record().StarsList);
+}
+
 TEST_F(RaceResultsTest, SkipIsOfferedAfterALossOnTheNewestLevelWithFiveHundredGold) {
     struct Row {
         bool win;

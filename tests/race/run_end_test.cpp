@@ -2,6 +2,9 @@
 // by rewarded video, and the revive and pause screens holding the game still.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
+#include "state/save_file.h"
 #include "support/race_fixture.h"
 
 using namespace engine;
@@ -247,6 +250,70 @@ TEST_F(RaceReviveTest, AFallWhileTheVideoPlaysEndsTheRunForGood) {
     EXPECT_FALSE(AdsManager::isRevive);
     EXPECT_LE(health(), 0);
 }
+
+/// The finish reached while an accepted revive's video plays: whichever comes first, the video's
+/// end or the finish's delayed end, the run ends in one results screen, paid and saved once.
+struct FinishDuringVideoCase {
+    const char* name;
+    float videoSeconds;  ///< real seconds the video plays once loaded
+    engine::ads::RewardedMode mode;
+    float resultsAfter;  ///< seconds from the finish to the results, about
+};
+void PrintTo(const FinishDuringVideoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RaceFinishDuringVideoTest : public RaceReviveTest,
+                                  public testing::WithParamInterface<FinishDuringVideoCase> {};
+
+TEST_P(RaceFinishDuringVideoTest, EndsInOneResultsScreenPaidOnce) {
+    const FinishDuringVideoCase& c = GetParam();
+    engine::ads::HouseAdConfig ads = HouseAdNetwork::config();
+    ads.loadSeconds = 0.5f;
+    ads.rewardedSeconds = c.videoSeconds;
+    HouseAdNetwork::configure(ads);
+    HouseAdNetwork::setRewardedMode(c.mode);
+    timeOut();
+    click("YesRevive");
+    ASSERT_TRUE(AdsManager::isRewardedVideoPending());
+    driveToFinish();
+    ASSERT_TRUE(MConstants::isGameOver);
+    const int goldBefore = record().PlayerGold;
+
+    runFor(c.resultsAfter - 0.3f);
+    EXPECT_FALSE(over()) << "not before its time";
+    runFor(0.6f);
+    EXPECT_TRUE(over());
+    EXPECT_TRUE(shown("WinUI"));
+    runFor(10);  // the video, the delayed end and the clock have all had their say
+    EXPECT_FALSE(AdsManager::isRewardedVideoPending());
+    EXPECT_FALSE(offered());
+    EXPECT_TRUE(over());
+    auto lines = log::captured();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("Results:"); }),
+              1)
+        << "paid once";
+    EXPECT_TRUE(MConstants::isPlayerWin);
+    EXPECT_GT(record().PlayerGold, goldBefore);
+    auto bytes = Storage::readFile(PlayerDataController::Instance->savePath());
+    ASSERT_TRUE(bytes);
+    auto savedRecord = decodeSave(*bytes);
+    ASSERT_TRUE(savedRecord);
+    EXPECT_EQ(*savedRecord, record()) << "saved once the rewards were paid";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RaceFinishDuringVideoTest,
+    testing::Values(
+        // The video ends first (after 1.5 s): the finish's own end opens the results at 4 s.
+        FinishDuringVideoCase{"VideoEndsFirst", 1, engine::ads::RewardedMode::Watch, 4},
+        // The finish's end comes first and waits: the video's end opens the results.
+        FinishDuringVideoCase{"DelayedEndWaitsForTheVideo", 6, engine::ads::RewardedMode::Watch,
+                              6.5f},
+        // Closed early, the video ends the run at once: the results show the win.
+        FinishDuringVideoCase{"VideoClosedEarly", 6, engine::ads::RewardedMode::Close, 1.5f}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RaceReviveTest, DecliningEndsTheRunAtOnce) {
     timeOut();

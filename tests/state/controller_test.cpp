@@ -64,6 +64,41 @@ TEST_F(ControllerTest, FirstStartSeedsFromTheDefaultsAndSavesAtOnce) {
     EXPECT_EQ(&c.gameObject().scene(), &SceneManager::persistentScene());
 }
 
+TEST_F(ControllerTest, SelectionsPastWhatTheGameHasFallBackToTheNearestOnLoad) {
+    // A save file from elsewhere: two vehicles and two environments here, 15 levels.
+    PlayerDataController& c = createController();
+    c.playerData.CurrentSelectedVehicle = 7;
+    c.playerData.CurrentEnvironment = 9;
+    c.playerData.LastUnlockedLevel = 40;
+    c.playerData.currentSelectLevel = 40;
+    c.playerData.PlayerGold = 4321;
+    c.playerData.StarsList[14] = 2;
+    c.Save();
+    PlayerDataSerializeable expected = c.playerData;
+    expected.CurrentSelectedVehicle = 2;
+    expected.CurrentEnvironment = 2;
+    expected.LastUnlockedLevel = 15;
+    expected.currentSelectLevel = 15;
+
+    PlayerDataController& again = freshProgram();
+    EXPECT_EQ(again.playerData, expected) << "only the selections change";
+    EXPECT_TRUE(log::capturedLine(
+        "The save file selects vehicle 7, which this game does not have; using 2"));
+    EXPECT_TRUE(log::capturedLine(
+        "The save file selects environment 9, which this game does not have; using 2"));
+    EXPECT_TRUE(log::capturedLine(
+        "The save file selects level 40, which this game does not have; using 15"));
+
+    // Below the range: the nearest is the first.
+    again.playerData.CurrentSelectedVehicle = 0;
+    again.playerData.currentSelectLevel = -3;
+    again.Save();
+    PlayerDataController& third = freshProgram();
+    EXPECT_EQ(third.playerData.CurrentSelectedVehicle, 1);
+    EXPECT_EQ(third.playerData.currentSelectLevel, 1);
+    EXPECT_EQ(third.playerData.CurrentEnvironment, 2) << "in range now: left as it is";
+}
+
 TEST_F(ControllerTest, ARestartLoadsWhatWasSavedAndLogsThePath) {
     PlayerDataController& c = createController();
     c.playerData.PlayerGold = 777;
