@@ -4,8 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/ads/house_network.h"
+#include "platform/core/assets.h"
 #include "platform/core/storage.h"
+#include "platform/ui/widgets.h"
 #include "platform/vehicles/car_controller.h"
 #include "race/Autopilot.h"
 #include "race/GameOverMenuManager.h"
@@ -102,6 +109,65 @@ TEST_P(AutopilotLevels, WinsTheLevelAndTheResultsAreSaved) {
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(saved->LastUnlockedLevel, opened);
     EXPECT_EQ(saved->PlayerGold, record.PlayerGold);
+}
+
+/// Level 1 with its limit cut so that the clock runs out a moment before the autopilot reaches
+/// the finish: the revive offered at the time-out is accepted, and the finish comes while its
+/// video plays.
+class AutopilotReviveAtTheFinish : public AutopilotLevels {
+  protected:
+    void TearDown() override {
+        unsetenv("VARNOK_ASSET_DIR");
+        AutopilotLevels::TearDown();
+    }
+    /// Runs level 1 to its results, clicking Watch video whenever the revive is offered.
+    void drive(bool acceptRevive) {
+        MConstants::CurrentGameMode = MConstants::GAME_MODES::LEVEL;
+        MConstants::CurrentLevelNumber = 1;
+        loadLevelScene();
+        for (int i = 0; i < 200 * 50 && !shown("WinUI") && !shown("FailUI"); ++i) {
+            Runtime::frame(Time::kFixedDeltaTime);
+            if (acceptRevive && shown("reviveMenu")) {
+                auto* yes = findByName("YesRevive", true)->getComponent<ui::Button>();
+                ASSERT_TRUE(yes->click());
+            }
+        }
+    }
+};
+
+TEST_F(AutopilotReviveAtTheFinish, TheFinishDuringTheVideoStillOpensTheResultsOnce) {
+    drive(false);
+    ASSERT_TRUE(shown("WinUI"));
+    const float driven = Timer::Instance->drivenTime();
+
+    testing_support::TempDir assets;
+    std::filesystem::create_directories(assets.file("levels"));
+    for (int n = 1; n <= level::numberedLevelCount(); ++n) {
+        std::string name = "levels/" + level::numberedLevelFile(n) + ".json";
+        std::filesystem::copy_file(Assets::path(name), assets.file(name));
+    }
+    auto text = Storage::readText(Assets::path("levels/level_01.json"));
+    ASSERT_TRUE(text);
+    auto json = nlohmann::json::parse(*text);
+    json["timed"] = true;
+    json["time"] = driven - 1;
+    ASSERT_TRUE(Storage::writeTextAtomic(assets.file("levels/level_01.json"), json.dump()));
+    setenv("VARNOK_ASSET_DIR", assets.path().c_str(), 1);
+
+    ads::HouseAdNetwork::setLoadMode(ads::LoadMode::Fill);
+    ads::HouseAdConfig config = ads::HouseAdNetwork::config();
+    config.rewardedSeconds = 8;  // still playing when the finish's own end comes
+    ads::HouseAdNetwork::configure(config);
+    log::startCapture();
+    drive(true);
+    EXPECT_TRUE(log::capturedLine("Run lost: revive offered"));
+    EXPECT_TRUE(log::capturedLine("Run complete: finish reached"));
+    ASSERT_TRUE(shown("WinUI")) << "the results open once the video has played";
+    for (int i = 0; i < 10 * 50; ++i) Runtime::frame(Time::kFixedDeltaTime);
+    auto lines = log::captured();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("Results:"); }),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, AutopilotLevels,
