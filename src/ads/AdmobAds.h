@@ -80,8 +80,6 @@ class AdmobAds : public engine::Component {
     void HandleRewardBasedVideoRewarded(const engine::ads::Ad& sender,
                                         const engine::ads::Reward& args);
 
-    static void resetForTest() { instance = nullptr; }
-
   protected:
     void onCreate() override;
     void onStart() override;

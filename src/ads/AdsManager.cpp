@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "ads/RewardRoutes.h"
-#include "menus/MainMenuManager.h"
 #include "platform/ads/mediation.h"
 #include "platform/ads/sdk.h"
 #include "platform/core/log.h"
+#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "state/PlayerDataController.h"
@@ -139,11 +139,7 @@ void AdsManager::admobRewardedAdCallBack(bool isSucces) {
             RewardRoutes::run(RewardRoute::Revive);
             return;
         }
-        MainMenuManager* menu = MainMenuManager::Instance;
-        if (menu && engine::isAlive(menu->objectId()))
-            menu->showSubMenu(SubMenuNames::CONGRATS_POPUP);
-        else
-            engine::log::info("Rewarded advert: no menu is open to show CONGRATS_POPUP");
+        RewardRoutes::run(RewardRoute::FreeGold);
         return;
     }
     if (isRevive) RewardRoutes::run(RewardRoute::ReviveFailed);
@@ -158,14 +154,17 @@ bool AdsManager::isRewardedVideoPending() {
     return pending().has_value();
 }
 
-void AdsManager::resetForTest() {
-    if (auto& p = pending()) p->video->destroy();
-    pending().reset();
-    Zone_ID = "rewardedVideo";
-    adsCounter = 0;
-    count = 2;
-    instance = nullptr;
-    isShowMenuAd = false;
-    isUnLockLevel = false;
-    isRevive = false;
-}
+namespace {
+const bool kReset = engine::ProgramReset::add(
+    "AdsManager",
+    {ENGINE_INITIAL(AdsManager, Zone_ID), ENGINE_INITIAL(AdsManager, adsCounter),
+     ENGINE_INITIAL(AdsManager, count), ENGINE_INITIAL(AdsManager, instance),
+     ENGINE_INITIAL(AdsManager, isShowMenuAd), ENGINE_INITIAL(AdsManager, isUnLockLevel),
+     ENGINE_INITIAL(AdsManager, isRevive)},
+    [] {
+        // The request of a video still on its way is forgotten with it.
+        if (auto& p = pending()) p->video->destroy();
+        pending().reset();
+        nextRequestId = 1;
+    });
+}  // namespace

@@ -50,7 +50,6 @@ class AdsManager : public engine::Component {
 
     /// True while a flagged request's rewarded video has not given its result.
     static bool isRewardedVideoPending();
-    static void resetForTest();
 
   protected:
     void onCreate() override;

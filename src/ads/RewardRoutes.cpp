@@ -4,6 +4,7 @@
 
 #include "ads/AdsManager.h"
 #include "platform/core/log.h"
+#include "platform/core/program_reset.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ struct Entry {
     std::function<void()> fn;
 };
 
-std::array<Entry, 3>& entries() {
-    static std::array<Entry, 3> e;
+std::array<Entry, 4>& entries() {
+    static std::array<Entry, 4> e;
     return e;
 }
 
@@ -33,6 +34,8 @@ const char* absentLine(RewardRoute route) {
             return "Rewarded advert: no HUD is open to revive the run";
         case RewardRoute::ReviveFailed:
             return "Rewarded advert: no HUD is open to end the run";
+        case RewardRoute::FreeGold:
+            return "Rewarded advert: no menu is open to show CONGRATS_POPUP";
     }
     return "Rewarded advert: no screen for the result";
 }
@@ -44,6 +47,7 @@ void RewardRoutes::add(const engine::Component& screen, RewardRoutes routes) {
     set(RewardRoute::UnlockLevel, id, std::move(routes.unlockLevel));
     set(RewardRoute::Revive, id, std::move(routes.revive));
     set(RewardRoute::ReviveFailed, id, std::move(routes.reviveFailed));
+    set(RewardRoute::FreeGold, id, std::move(routes.freeGold));
 }
 
 void RewardRoutes::remove(const engine::Component& screen) {
@@ -52,10 +56,17 @@ void RewardRoutes::remove(const engine::Component& screen) {
         Entry& e = entries()[i];
         if (e.owner != id) continue;
         e = {};
-        if (static_cast<RewardRoute>(i) == RewardRoute::UnlockLevel)
-            AdsManager::isUnLockLevel = false;
-        else
-            AdsManager::isRevive = false;
+        switch (static_cast<RewardRoute>(i)) {
+            case RewardRoute::UnlockLevel:
+                AdsManager::isUnLockLevel = false;
+                break;
+            case RewardRoute::Revive:
+            case RewardRoute::ReviveFailed:
+                AdsManager::isRevive = false;
+                break;
+            case RewardRoute::FreeGold:
+                break;  // an unflagged flow: no flag to clear
+        }
     }
 }
 
@@ -74,6 +85,6 @@ bool RewardRoutes::run(RewardRoute route) {
     return true;
 }
 
-void RewardRoutes::resetForTest() {
-    entries() = {};
-}
+namespace {
+const bool kReset = engine::ProgramReset::add("RewardRoutes", {}, [] { entries() = {}; });
+}  // namespace

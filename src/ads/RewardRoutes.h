@@ -1,6 +1,6 @@
-// Where a rewarded advert's result goes: the screens that can act on it (the level list and the
-// HUD) register their operations here while they exist, and the ad facade's routing
-// (AdsManager::admobRewardedAdCallBack) runs them.
+// Where a rewarded advert's result goes: the screens that can act on it (the level list, the
+// HUD and the navigator) register their operations here while they exist, and the ad facade's
+// routing (AdsManager::admobRewardedAdCallBack) runs them.
 //
 // Stale flags are settled here. The routing flags AdsManager::isUnLockLevel and
 // AdsManager::isRevive live for the whole process, but each belongs to the flow of one screen.
@@ -16,7 +16,7 @@
 
 #include "platform/core/object.h"
 
-enum class RewardRoute { UnlockLevel, Revive, ReviveFailed };
+enum class RewardRoute { UnlockLevel, Revive, ReviveFailed, FreeGold };
 
 struct RewardRoutes {
     /// The level list's LevelSelectionMenuManager::Instance->UnlockLevel().
@@ -25,6 +25,8 @@ struct RewardRoutes {
     std::function<void()> revive;
     /// The HUD's HudMenuManager::instance->GameOverByNoRevive().
     std::function<void()> reviveFailed;
+    /// An unflagged video paid out: the navigator's congratulation pop-up, which pays the gold.
+    std::function<void()> freeGold;
 
     /// Registers the routes that `screen` offers (the empty ones are left as they are). Call
     /// when the screen is created.
@@ -36,5 +38,4 @@ struct RewardRoutes {
     static bool run(RewardRoute route);
     /// The object of the live screen offering `route`; 0 for none.
     static engine::ObjectId owner(RewardRoute route);
-    static void resetForTest();
 };

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/core/log.h"
+#include "platform/core/program_reset.h"
 #include "platform/core/time.h"
 #include "platform/physics/components.h"
 #include "platform/render/components.h"
@@ -54,3 +55,9 @@ void CustomSkidMarks::onFixedUpdate() {
     }
     lastSkidmark = marks->addSkidMark(point, hit.normal, kIntensity, lastSkidmark);
 }
+
+namespace {
+// Back to what VARNOK_DEBUG_SKIDMARKS says.
+const bool kReset =
+    engine::ProgramReset::add("CustomSkidMarks", {}, [] { pointLogging().reset(); });
+}  // namespace

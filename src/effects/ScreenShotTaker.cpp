@@ -1,5 +1,6 @@
 #include "effects/ScreenShotTaker.h"
 
+#include "platform/core/program_reset.h"
 #include "platform/core/storage.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
@@ -40,3 +41,8 @@ void ScreenShotTaker::onUpdate() {
         engine::ScreenCapture::capture(ScreenShotName(), kSizeFactor);
     }
 }
+
+namespace {
+const bool kReset =
+    engine::ProgramReset::add("ScreenShotTaker", {}, [] { ScreenShotTaker::setClock({}); });
+}  // namespace

@@ -1,5 +1,7 @@
 #include "effects/looks.h"
 
+#include "platform/core/program_reset.h"
+
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -416,3 +418,7 @@ void dressWorld(engine::Scene& scene, engine::Camera* camera, const WorldOptions
 }
 
 }  // namespace effects
+
+namespace {
+const bool kReset = engine::ProgramReset::add("effects", {}, [] { effects::setPhotoMode(false); });
+}  // namespace

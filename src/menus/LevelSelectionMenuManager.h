@@ -60,8 +60,6 @@ class LevelSelectionMenuManager : public engine::Component {
     /// Starts the chosen level in environment 1.
     void SelectEnviornMent();
 
-    static void resetForTest() { Instance = nullptr; }
-
   protected:
     void onCreate() override;
     void onShow() override;

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "ads/RewardRoutes.h"
 #include "menus/OutOfCashMenu.h"
 #include "platform/ads/mediation.h"
 #include "platform/core/app.h"
 #include "platform/core/audio_listener.h"
 #include "platform/core/log.h"
+#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/input/input.h"
@@ -32,9 +34,13 @@ engine::GameObject* at(const std::vector<engine::GameObject*>& list, E value) {
 void MainMenuManager::onCreate() {
     Instance = this;
     MediationService::get().hideBanner();
+    RewardRoutes routes;
+    routes.freeGold = [this] { showSubMenu(SubMenuNames::CONGRATS_POPUP); };
+    RewardRoutes::add(*this, std::move(routes));
 }
 
 void MainMenuManager::onDestroy() {
+    RewardRoutes::remove(*this);
     if (Instance == this) Instance = nullptr;
 }
 
@@ -195,8 +201,10 @@ void MainMenuManager::PromoteGame() {
     engine::log::info("no promotion list is loaded; the promotion button does nothing");
 }
 
-void MainMenuManager::resetForTest() {
-    Instance = nullptr;
-    isRankUp = false;
-    isGoToGrage = false;
-}
+namespace {
+// The out-of-cash pop-up's flag belongs to the navigator's pop-ups.
+const bool kReset =
+    engine::ProgramReset::add("MainMenuManager", {ENGINE_INITIAL(MainMenuManager, Instance),
+                                                  ENGINE_INITIAL(MainMenuManager, isRankUp),
+                                                  ENGINE_INITIAL(OutOfCashMenu, isCarBuy)});
+}  // namespace

@@ -9,6 +9,7 @@
 #include "platform/core/object.h"
 #include "platform/ui/widgets.h"
 #include "promo/PromoDataSerializeableScript.h"
+#include "state/MConstants.h"
 
 /// Full-screen menus; the value indexes menusList.
 enum class MenuNames : int32_t {
@@ -38,8 +39,9 @@ class MainMenuManager : public engine::Component {
     static inline MainMenuManager* Instance = nullptr;
     /// Open the rank-up pop-up on the next show.
     static inline bool isRankUp = false;
-    /// Open the garage on the next show (set before the menu scene is loaded from a race).
-    static inline bool isGoToGrage = false;
+    /// Open the garage on the next show (set before the menu scene is loaded from a race). The
+    /// flag lives in the shared run state, which the race writes without knowing the menus.
+    static inline bool& isGoToGrage = MConstants::isGoToGrage;
 
     engine::ui::Label* PlayerGoldText = nullptr;
     engine::ui::Label* PlayerCashText = nullptr;
@@ -78,8 +80,6 @@ class MainMenuManager : public engine::Component {
     void ChangeController(int index);
     void OpenExchange();
     void PromoteGame();
-
-    static void resetForTest();
 
   protected:
     void onCreate() override;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "menus/MainMenuManager.h"
 #include "platform/ads/mediation.h"
 #include "platform/core/app.h"
 #include "platform/core/log.h"
@@ -145,7 +144,7 @@ void GameOverMenuManager::NextLevel() {
 
 void GameOverMenuManager::Continue() {
     if (HudMenuManager::instance) show(HudMenuManager::instance->loading, true);
-    MainMenuManager::isGoToGrage = true;
+    MConstants::isGoToGrage = true;
     SceneManager::loadScene("UIScene");
     ads::MediationService::get().showInterstitial();
 }

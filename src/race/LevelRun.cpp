@@ -1,5 +1,6 @@
 #include "race/LevelRun.h"
 
+#include "platform/core/program_reset.h"
 #include "platform/vehicles/bike.h"
 #include "race/Autopilot.h"
 #include "race/VehicleSpawner.h"
@@ -26,3 +27,7 @@ void LevelRun::onUpdate() {
         autopilot->stopAt = stopAt;
     }
 }
+
+namespace {
+const bool kReset = engine::ProgramReset::add("LevelRun", {ENGINE_INITIAL(LevelRun, directStart)});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "race/ReadyToGO.h"
 
+#include "platform/core/program_reset.h"
 #include "platform/vehicles/mobile_controls.h"
 #include "race/LevelsManager.h"
 #include "state/MConstants.h"
@@ -41,3 +42,7 @@ void ReadyToGO::Counter() {
     }
     if (blackImage) blackImage->setActive(false);
 }
+
+namespace {
+const bool kReset = engine::ProgramReset::add("ReadyToGO", {ENGINE_INITIAL(ReadyToGO, count)});
+}  // namespace

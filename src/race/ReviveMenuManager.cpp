@@ -1,7 +1,6 @@
 #include "race/ReviveMenuManager.h"
 
 #include "ads/AdsManager.h"
-#include "menus/MainMenuManager.h"
 #include "platform/ads/mediation.h"
 #include "platform/core/audio_listener.h"
 #include "platform/core/scene.h"
@@ -70,7 +69,7 @@ void PauseMenuManager::Resume() {
 void PauseMenuManager::Continue() {
     showLoading();
     Time::setTimeScale(1);
-    MainMenuManager::isGoToGrage = true;
+    MConstants::isGoToGrage = true;
     SceneManager::loadScene("UIScene");
     restoreSound();
     if (AdsManager::instance) AdsManager::instance->ShowRewardedAdd();

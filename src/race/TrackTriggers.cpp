@@ -1,5 +1,6 @@
 #include "race/TrackTriggers.h"
 
+#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/physics/components.h"
@@ -197,3 +198,8 @@ void IndicatorController::onStart() {
         PlayerDataController::Instance->playerData.CurrentMode == 1)
         gameObject().setActive(false);
 }
+
+namespace {
+const bool kReset = engine::ProgramReset::add("FinishLineController",
+                                              {ENGINE_INITIAL(FinishLineController, instance)});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "state/MConstants.h"
 
+#include "platform/core/program_reset.h"
 #include "platform/core/settings.h"
 
 void MConstants::loadSettings() {
@@ -19,11 +20,13 @@ const std::string* MConstants::environmentScene(int environment) {
     }
 }
 
-void MConstants::resetForTest() {
-    CurrentLevelNumber = 3;
-    isPlayerWin = false;
-    Env_1 = Env_2 = Env_3 = "Varnok_Levels";
-    isTimeOver = isGameOver = isGameStarted = false;
-    CurrentGameMode = GAME_MODES::LEVEL;
-    loadSettings();
-}
+namespace {
+const bool kReset = engine::ProgramReset::add(
+    "MConstants",
+    {ENGINE_INITIAL(MConstants, CurrentLevelNumber), ENGINE_INITIAL(MConstants, isPlayerWin),
+     ENGINE_INITIAL(MConstants, Env_1), ENGINE_INITIAL(MConstants, Env_2),
+     ENGINE_INITIAL(MConstants, Env_3), ENGINE_INITIAL(MConstants, RATE_US),
+     ENGINE_INITIAL(MConstants, isTimeOver), ENGINE_INITIAL(MConstants, isGameOver),
+     ENGINE_INITIAL(MConstants, isGameStarted), ENGINE_INITIAL(MConstants, CurrentGameMode),
+     ENGINE_INITIAL(MConstants, isGoToGrage)});
+}  // namespace

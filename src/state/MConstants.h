@@ -22,12 +22,14 @@ class MConstants {
     static inline bool isGameOver = false;
     static inline bool isGameStarted = false;
     static inline GAME_MODES CurrentGameMode = GAME_MODES::LEVEL;
+    /// Open the garage when the menu scene next shows: the results and pause screens set it
+    /// before they load "UIScene". The navigator knows it as MainMenuManager::isGoToGrage.
+    static inline bool isGoToGrage = false;
 
     /// Takes the values that come from the build's settings. Called once at start-up.
     static void loadSettings();
     /// The scene of environment 1, 2 or 3; nullptr for any other number.
     static const std::string* environmentScene(int environment);
-    static void resetForTest();
 };
 
 /// How the motorbike controller reads the rider's input.

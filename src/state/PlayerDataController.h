@@ -24,7 +24,6 @@ class PlayerDataController : public engine::Component {
 
     /// Full path of the save file.
     std::string savePath() const;
-    static void resetForTest() { Instance = nullptr; }
 
   protected:
     void onCreate() override;

@@ -74,10 +74,6 @@ class AdsTest : public testing_support::MenuTest {
         resetAds();
     }
     static void resetAds() {
-        AdsManager::resetForTest();
-        HouseAdNetwork::resetForTest();
-        AdmobAds::resetForTest();
-        RewardRoutes::resetForTest();
         RecordingMediation::log.clear();
         calls.clear();
     }

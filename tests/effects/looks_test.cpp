@@ -26,19 +26,6 @@ namespace {
 
 class Looks : public testing_support::EngineTest {
   protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        CarController::resetForTest();
-        RenderSettings::resetToDefaults();
-    }
-    void TearDown() override {
-        effects::setPhotoMode(false);
-        CarController::resetForTest();
-        EngineTest::TearDown();
-        Audio::stop();
-        RenderSettings::resetToDefaults();
-    }
-
     static void load(std::function<void(Scene&)> build) {
         static int next = 0;
         std::string name = "Looks" + std::to_string(next++);

@@ -22,16 +22,10 @@ class ModeSelectionTest : public testing_support::MenuTest {
   protected:
     void SetUp() override {
         MenuTest::SetUp();
-        RewardRoutes::resetForTest();
         engine::ads::HouseAdConfig ads;
         ads.autoClose = true;  // nobody clicks in a test
         HouseAdNetwork::configure(ads);
         openMenuScene();
-    }
-    void TearDown() override {
-        MenuTest::TearDown();
-        RewardRoutes::resetForTest();
-        LevelSelectionMenuManager::resetForTest();
     }
 
     static void toModeMenu() {

@@ -25,15 +25,8 @@ class TrackScenes : public testing_support::RaceTest {
   protected:
     void SetUp() override {
         RaceTest::SetUp();
-        AICar::resetForTest();
-        Input::reset();
         Input::setSource(&keys);
         Runtime::setInputHook([](float dt) { Input::beginFrame(dt); });
-    }
-    void TearDown() override {
-        RaceTest::TearDown();
-        AICar::resetForTest();
-        Input::reset();
     }
 
     void load(const char* name) {

@@ -14,11 +14,6 @@ namespace {
 
 class ControllerTest : public testing_support::EngineTest {
   protected:
-    void TearDown() override {
-        EngineTest::TearDown();
-        PlayerDataController::resetForTest();
-    }
-
     /// Builds what the menu scene holds for the record: default data and the controller.
     PlayerDataController& createController(int totalLevels = 15) {
         Runtime::BuildScope scope;
@@ -34,9 +29,7 @@ class ControllerTest : public testing_support::EngineTest {
     }
 
     PlayerDataController& freshProgram() {
-        Runtime::resetForTest();
-        PlayerDataController::resetForTest();
-        log::startCapture();
+        restartProgram();
         createController();
         return *PlayerDataController::Instance;
     }

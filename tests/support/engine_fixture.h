@@ -1,5 +1,6 @@
-// A fresh program for each test: runtime, time, log, storage and preferences reset; a private
-// data directory; asserts turned into test failures.
+// A fresh program for each test: every registered reset of the program run (scenes, engine
+// services, the game's shared values), a private data directory, asserts turned into test
+// failures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "platform/core/assert.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
+#include "platform/core/program_reset.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
@@ -46,23 +48,20 @@ class TempDir {
 
 class EngineTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { restartProgram(); }
+    void TearDown() override {
+        engine::ProgramReset::all();
+        engine::log::setStderr(true);
+    }
+
+    /// Starts the program afresh on the same data directory, as a quit and a new launch would.
+    void restartProgram() {
+        engine::ProgramReset::all();
         engine::setAssertHandler(failOnAssert);
         engine::log::setStderr(false);
         engine::log::startCapture();
-        engine::Storage::resetForTest();
         ASSERT_TRUE(engine::Storage::setDataDir(dir.path()));
-        engine::Prefs::resetForTest();
-        engine::Settings::resetForTest();
-        engine::Application::resetForTest();
         engine::Random::seed(1234);
-    }
-    void TearDown() override {
-        engine::Runtime::resetForTest();
-        engine::Storage::resetForTest();
-        engine::Prefs::resetForTest();
-        engine::log::resetForTest();
-        engine::log::setStderr(true);
     }
 
     /// Runs `n` frames of `dt` real seconds each.

@@ -3,11 +3,9 @@
 #pragma once
 
 #include "platform/ads/house_network.h"
-#include "platform/vehicles/car_controller.h"
 #include "scenes/scenes.h"
 #include "state/MConstants.h"
 #include "support/engine_fixture.h"
-#include "support/run_services.h"
 
 namespace testing_support {
 
@@ -15,15 +13,9 @@ class LevelSceneTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        MConstants::resetForTest();
         MConstants::loadSettings();
-        engine::CarController::resetForTest();
         engine::ads::installHouseAds(true);
         scenes::registerAll();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        resetRunServices();
     }
     static void loadLevelScene() {
         engine::Runtime::loadSceneNow("Varnok_Levels");

@@ -39,21 +39,10 @@ class MenuTest : public EngineTest {
         EngineTest::SetUp();
         CountingMediation::reset();
         engine::ads::MediationService::install(std::make_unique<CountingMediation>());
-        MConstants::resetForTest();
-        engine::Input::reset();
+        MConstants::loadSettings();
         engine::resetScriptedInput();
         engine::Runtime::setInputHook([](float dt) { engine::Input::beginFrame(dt); });
         scenes::registerAll();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        PlayerDataController::resetForTest();
-        MainMenuManager::resetForTest();
-        engine::ads::MediationService::resetForTest();
-        engine::ads::HouseAdNetwork::resetForTest();
-        AdsManager::resetForTest();
-        engine::AudioListener::resetForTest();
-        engine::Input::reset();
     }
 
     void openMenuScene() {

@@ -36,7 +36,6 @@
 #include "state/PlayerDataController.h"
 #include "support/engine_fixture.h"
 #include "support/menu_fixture.h"
-#include "support/run_services.h"
 
 namespace testing_support {
 
@@ -57,23 +56,13 @@ class RaceTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        MConstants::resetForTest();
+        MConstants::loadSettings();
         MConstants::CurrentLevelNumber = 1;
-        engine::CarController::resetForTest();
         AdsMediation::reset();
-        AdsManager::resetForTest();
-        RewardRoutes::resetForTest();
         engine::ads::MediationService::install(std::make_unique<AdsMediation>());
-        engine::ads::HouseAdNetwork::resetForTest();
         engine::ads::HouseAdConfig ads;
         ads.autoClose = true;  // nobody clicks in a test
         engine::ads::HouseAdNetwork::configure(ads);
-        engine::Time::setTimeScale(1);
-        engine::AudioListener::resetForTest();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        resetRunServices();
     }
 
     /// A progress-record owner with five vehicles and 15 levels, as the menu scene makes one.

@@ -9,6 +9,7 @@
 #include "platform/ads/network_internal.h"
 #include "platform/core/app.h"
 #include "platform/core/log.h"
+#include "platform/core/program_reset.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
@@ -811,5 +812,10 @@ void installHouseAds(bool headless) {
     HouseAdNetwork::configure(HouseAdConfig::fromSettings(headless));
     MediationService::install(std::make_unique<HouseAdMediation>());
 }
+
+namespace {
+const bool kReset =
+    ProgramReset::add("HouseAdNetwork", {}, &HouseAdNetwork::resetForTest, ResetStage::Services);
+}  // namespace
 
 }  // namespace engine::ads

@@ -1,4 +1,5 @@
 #include "platform/ads/mediation.h"
+#include "platform/core/program_reset.h"
 
 namespace engine::ads {
 namespace {
@@ -19,5 +20,10 @@ void MediationService::install(std::unique_ptr<MediationService> service) {
 void MediationService::resetForTest() {
     slot() = std::make_unique<NoAdsMediation>();
 }
+
+namespace {
+const bool kReset = ProgramReset::add("MediationService", {}, &MediationService::resetForTest,
+                                      ResetStage::Services);
+}  // namespace
 
 }  // namespace engine::ads

@@ -1,5 +1,6 @@
 #include "platform/app/script_input.h"
 
+#include "platform/core/program_reset.h"
 #include "platform/input/scripted_input.h"
 
 namespace engine {
@@ -26,5 +27,11 @@ void resetScriptedInput() {
     scriptedInput() = ScriptedInputSource{};
     Input::setSource(&scriptedInput());
 }
+
+namespace {
+// Only its own keys: which source the input reads is the program's (or the test's) choice.
+const bool kReset = ProgramReset::add(
+    "scripted input", {}, [] { scriptedInput() = ScriptedInputSource{}; }, ResetStage::Services);
+}  // namespace
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/core/audio_listener.h"
 #include "platform/core/log.h"
+#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 
 namespace engine {
@@ -132,5 +133,9 @@ bool AudioSource::isPlaying() const {
 void AudioSource::playDelayed(float seconds) {
     invoke("Play", seconds);
 }
+
+namespace {
+const bool kReset = ProgramReset::add("Audio", {}, &Audio::stop, ResetStage::Services);
+}  // namespace
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/core/log.h"
+#include "platform/core/program_reset.h"
 #include "platform/core/runtime.h"
 
 extern char** environ;
@@ -119,5 +120,10 @@ void Application::resetForTest() {
     appState().opener = std::make_unique<RecordingUrlOpener>();
     appState().opened.clear();
 }
+
+namespace {
+const bool kReset =
+    ProgramReset::add("Application", {}, &Application::resetForTest, ResetStage::Services);
+}  // namespace
 
 }  // namespace engine

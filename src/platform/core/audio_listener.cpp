@@ -1,6 +1,7 @@
 #include "platform/core/audio_listener.h"
 
 #include <algorithm>
+#include "platform/core/program_reset.h"
 
 namespace engine {
 namespace {
@@ -24,5 +25,10 @@ void AudioListener::resetForTest() {
     volume_ = 1.0f;
     hook() = nullptr;
 }
+
+namespace {
+const bool kReset =
+    ProgramReset::add("AudioListener", {}, &AudioListener::resetForTest, ResetStage::Services);
+}  // namespace
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "platform/core/program_reset.h"
 
 namespace engine::log {
 namespace {
@@ -81,5 +82,9 @@ void resetForTest() {
     closeFile();
     stopCapture();
 }
+
+namespace {
+const bool kReset = ProgramReset::add("log", {}, &resetForTest, ResetStage::Services);
+}  // namespace
 
 }  // namespace engine::log

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/program_reset.h"
 #include "platform/core/storage.h"
 
 namespace engine {
@@ -119,5 +120,9 @@ void Prefs::deleteAll() {
 void Prefs::resetForTest() {
     ps() = PrefsState{};
 }
+
+namespace {
+const bool kReset = ProgramReset::add("Prefs", {}, &Prefs::resetForTest, ResetStage::Services);
+}  // namespace
 
 }  // namespace engine

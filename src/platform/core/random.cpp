@@ -1,6 +1,7 @@
 #include "platform/core/random.h"
 
 #include <random>
+#include "platform/core/program_reset.h"
 
 namespace engine {
 namespace {
@@ -37,5 +38,9 @@ void Random::seedRandomly() {
     std::random_device rd;
     engineRng().seed((static_cast<uint64_t>(rd()) << 32) ^ rd());
 }
+
+namespace {
+const bool kReset = ProgramReset::add("Random", {}, [] { Random::seed(0x5eed); });
+}  // namespace
 
 }  // namespace engine

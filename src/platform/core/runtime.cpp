@@ -7,6 +7,7 @@
 
 #include "platform/core/assert.h"
 #include "platform/core/log.h"
+#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 
 namespace engine {
@@ -684,5 +685,11 @@ void Runtime::shutdown() {
     s.quit = false;
     Time::resetForTest();
 }
+
+namespace {
+// The scenes go first: their objects' destroy hooks run against a world that still stands.
+const bool kReset = ProgramReset::add(
+    "Runtime", {}, [] { Runtime::resetForTest(); }, ResetStage::World);
+}  // namespace
 
 }  // namespace engine

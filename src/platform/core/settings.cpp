@@ -4,6 +4,7 @@
 
 #include "platform/core/assert.h"
 #include "platform/core/log.h"
+#include "platform/core/program_reset.h"
 #include "platform/core/storage.h"
 
 namespace engine {
@@ -108,5 +109,10 @@ bool Settings::getBool(std::string_view key) {
 void Settings::resetForTest() {
     current() = json();
 }
+
+namespace {
+const bool kReset =
+    ProgramReset::add("Settings", {}, &Settings::resetForTest, ResetStage::Services);
+}  // namespace
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include "platform/core/program_reset.h"
 
 namespace engine {
 namespace {
@@ -194,5 +195,9 @@ void Storage::resetForTest() {
     st().crash = nullptr;
     st().dataDir.clear();
 }
+
+namespace {
+const bool kReset = ProgramReset::add("Storage", {}, &Storage::resetForTest, ResetStage::Services);
+}  // namespace
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include "platform/core/program_reset.h"
 
 namespace engine {
 namespace {
@@ -211,5 +212,9 @@ void Input::setReporter(Reporter reporter) {
 void Input::reset() {
     g() = Globals{};
 }
+
+namespace {
+const bool kReset = ProgramReset::add("Input", {}, &Input::reset, ResetStage::Services);
+}  // namespace
 
 }  // namespace engine

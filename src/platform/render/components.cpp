@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/program_reset.h"
 
 namespace engine {
 
@@ -443,5 +444,10 @@ int SkidMarks::addSkidMark(Vec3 point, Vec3 normal, float intensity, int lastInd
     if (!id_ || !ownsIds(generation_)) return -1;
     return Graphics::server().addSkidSection(id_, point, normal, intensity, lastIndex);
 }
+
+namespace {
+const bool kReset =
+    ProgramReset::add("RenderSettings", {}, &RenderSettings::resetToDefaults, ResetStage::Services);
+}  // namespace
 
 }  // namespace engine
