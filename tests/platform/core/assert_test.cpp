@@ -72,4 +72,44 @@ TEST_F(AssertTest, TheDefaultPolicyFollowsTheBuild) {
 #endif
 }
 
+TEST_F(AssertTest, TreeChangesThatWouldBreakTheTreeAreRefused) {
+    Scene& scene = SceneManager::activeScene();
+    Scene& kept = SceneManager::persistentScene();
+    GameObject& root = scene.createObject("root");
+    GameObject& child = scene.createObject("child", &root);
+    GameObject& elsewhere = kept.createObject("elsewhere");
+
+    // A parent from another scene: the object is made a root of its own scene.
+    GameObject& stray = kept.createObject("stray", &root);
+    EXPECT_EQ(stray.transform().parent(), nullptr);
+    EXPECT_EQ(root.transform().childCount(), 1);
+
+    // A cycle, or a parent in another scene: the tree stays as it was.
+    root.transform().setParent(&child.transform());
+    EXPECT_EQ(root.transform().parent(), nullptr);
+    EXPECT_EQ(child.transform().parent(), &root.transform());
+    child.transform().setParent(&elsewhere.transform());
+    EXPECT_EQ(child.transform().parent(), &root.transform());
+    EXPECT_EQ(elsewhere.transform().childCount(), 0);
+
+    // A layer out of range is clamped.
+    root.setLayer(40);
+    EXPECT_EQ(root.layer(), 31);
+
+    EXPECT_EQ(log::captured().size(), 4u) << "one line per broken assumption";
+}
+
+TEST_F(AssertTest, ASecondSceneWithATakenNameOrBuildIndexIsRefused) {
+    SceneManager::registerScene("Menu", 0, [](Scene& s) { s.createObject("first"); });
+    SceneManager::registerScene("Menu", 1, [](Scene& s) { s.createObject("second"); });
+    SceneManager::registerScene("Level", 0, [](Scene& s) { s.createObject("third"); });
+    EXPECT_EQ(SceneManager::buildIndexOf("Menu"), 0);
+    EXPECT_EQ(SceneManager::nameOf(1), "");
+    EXPECT_FALSE(SceneManager::hasScene("Level"));
+    EXPECT_EQ(log::captured().size(), 1u) << "both refusals come from one check";
+    Runtime::loadSceneNow("Menu");
+    EXPECT_NE(SceneManager::activeScene().findByName("first"), nullptr);
+    EXPECT_EQ(SceneManager::activeScene().findByName("second"), nullptr);
+}
+
 }  // namespace
