@@ -1,7 +1,8 @@
 #include "platform/audio/clip.h"
 
-#include <cassert>
 #include <cmath>
+
+#include "platform/core/assert.h"
 
 namespace engine {
 
@@ -12,8 +13,11 @@ struct AudioClip::Data {
 };
 
 AudioClip AudioClip::fromSamples(std::string name, int channels, std::vector<float> samples) {
-    assert(channels == 1 || channels == 2);
-    assert(samples.size() % static_cast<size_t>(channels) == 0);
+    // A malformed clip comes back null: it plays nothing instead of reading past its samples.
+    if (!ENGINE_CHECK(channels == 1 || channels == 2, "a clip has 1 or 2 channels")) return {};
+    if (!ENGINE_CHECK(samples.size() % static_cast<size_t>(channels) == 0,
+                      "a clip holds whole frames"))
+        return {};
     auto data = std::make_shared<Data>();
     data->name = std::move(name);
     data->channels = channels;

@@ -16,7 +16,7 @@ class AudioClip {
   public:
     AudioClip() = default;
     /// `samples` is interleaved (L R L R ... for stereo), each in -1..1. `channels` is 1 or 2; a
-    /// sample count that is not a whole number of frames is a programmer error.
+    /// sample count that is not a whole number of frames is a programmer error (a null clip).
     static AudioClip fromSamples(std::string name, int channels, std::vector<float> samples);
 
     bool valid() const { return data_ != nullptr; }

@@ -40,9 +40,12 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 
 void Transform::setParent(Transform* parent, bool keepWorld) {
     if (parent == parent_) return;
-    ENGINE_ASSERT(!parent || !parent->isChildOf(*this), "a transform cannot become its own child");
-    ENGINE_ASSERT(!parent || &parent->gameObject().scene() == &gameObject().scene(),
-                  "parent and child must be in the same scene");
+    if (!ENGINE_CHECK(!parent || !parent->isChildOf(*this),
+                      "a transform cannot become its own child"))
+        return;
+    if (!ENGINE_CHECK(!parent || &parent->gameObject().scene() == &gameObject().scene(),
+                      "parent and child must be in the same scene"))
+        return;
     Vec3 worldPos = position();
     Quat worldRot = rotation();
     Vec3 worldScale = lossyScale();
@@ -179,8 +182,9 @@ GameObject::~GameObject() {
 }
 
 void GameObject::setLayer(int layer) {
-    ENGINE_ASSERT(layer >= 0 && layer < 32, "layers are 0 to 31");
-    layer_ = std::clamp(layer, 0, 31);
+    if (!ENGINE_CHECK(layer >= 0 && layer < 32, "layers are 0 to 31"))
+        layer = std::clamp(layer, 0, 31);
+    layer_ = layer;
 }
 
 bool GameObject::activeInHierarchy() const {

@@ -46,6 +46,7 @@ class Transform {
     GameObject& gameObject() const { return *owner_; }
     Transform* parent() const { return parent_; }
     /// Re-parents; with `keepWorld` the world pose stays where it was. nullptr makes it a root.
+    /// A parent below this transform or in another scene is refused.
     void setParent(Transform* parent, bool keepWorld = true);
     const std::vector<Transform*>& children() const { return children_; }
     int childCount() const { return static_cast<int>(children_.size()); }

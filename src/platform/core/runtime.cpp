@@ -274,8 +274,8 @@ void Runtime::flushDestroyed() {
 void Runtime::scheduleCall(Component& c, std::string_view op, float seconds) {
     bool known = std::any_of(c.operations_.begin(), c.operations_.end(),
                              [&](auto& entry) { return entry.first == op; });
-    ENGINE_ASSERT(known, "invoke of an operation the component never defined");
-    if (!known || c.object_->pendingDestroy_) return;
+    if (!ENGINE_CHECK(known, "invoke of an operation the component never defined")) return;
+    if (c.object_->pendingDestroy_) return;
     State& s = state();
     s.calls.push_back({Time::time() + std::max(seconds, 0.0f), s.nextCallSeq++, Time::frameCount(),
                        c.object_->id(), &c, std::string(op)});
@@ -566,8 +566,9 @@ void Runtime::performSceneChanges() {
 void SceneManager::registerScene(std::string name, int buildIndex, SceneBuilder builder) {
     auto& regs = Runtime::state().registrations;
     for (auto& r : regs) {
-        ENGINE_ASSERT(r.name != name && r.buildIndex != buildIndex,
-                      "scene names and build indexes are unique");
+        if (!ENGINE_CHECK(r.name != name && r.buildIndex != buildIndex,
+                          "scene names and build indexes are unique"))
+            return;
     }
     regs.push_back({std::move(name), buildIndex, std::move(builder)});
 }

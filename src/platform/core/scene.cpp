@@ -15,7 +15,9 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::createObject(std::string name, GameObject* parent) {
-    ENGINE_ASSERT(!parent || &parent->scene() == this, "parent must be in the same scene");
+    // A parent from another scene would tie two trees together: the object goes to the root.
+    if (!ENGINE_CHECK(!parent || &parent->scene() == this, "parent must be in the same scene"))
+        parent = nullptr;
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& o = *objects_.back();
     if (parent) {

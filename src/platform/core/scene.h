@@ -40,6 +40,7 @@ class Scene {
     int buildIndex() const { return buildIndex_; }
 
     /// A new, active object. During a build or a template its hooks wait for the build to end.
+    /// A parent from another scene is a programmer error; the object is then made a root.
     GameObject& createObject(std::string name, GameObject* parent = nullptr);
 
     /// First object with this name (queued-for-destruction ones excluded).
@@ -139,7 +140,7 @@ class SceneLoad {
 
 class SceneManager {
   public:
-    /// Registers a scene; build indexes and names must be unique.
+    /// Registers a scene; build indexes and names must be unique (a second one is refused).
     static void registerScene(std::string name, int buildIndex, SceneBuilder builder);
     static bool hasScene(std::string_view name);
     static int buildIndexOf(std::string_view name);

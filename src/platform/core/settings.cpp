@@ -26,16 +26,16 @@ json& current() {
 void ensureDefaults() {
     if (current().is_object()) return;
     current() = json::parse(detail::kDefaultSettingsJson, nullptr, false);
-    ENGINE_ASSERT(current().is_object(), "compiled-in settings must be a JSON object");
+    // Without defaults every key is unknown, so every getter answers its fallback.
+    if (!ENGINE_CHECK(current().is_object(), "compiled-in settings must be a JSON object"))
+        current() = json::object();
 }
 
 const json* lookup(std::string_view key) {
     ensureDefaults();
     auto it = current().find(std::string(key));
-    if (it == current().end()) {
-        ENGINE_ASSERT(false, "unknown setting");
+    if (!ENGINE_CHECK(it != current().end(), "unknown setting \"" + std::string(key) + "\""))
         return nullptr;
-    }
     return &*it;
 }
 

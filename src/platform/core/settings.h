@@ -15,6 +15,7 @@ class Settings {
     static void load();
     /// Applies overrides from a JSON object text (for tests and --set).
     static bool applyOverrides(std::string_view jsonText, std::string_view origin);
+    /// An unknown key is a programmer error; it answers "", 0 or false.
     static std::string getString(std::string_view key);
     static int getInt(std::string_view key);
     static float getFloat(std::string_view key);

@@ -27,8 +27,7 @@ float Rigidbody::mass() const {
 }
 
 void Rigidbody::setMass(float kilograms) {
-    ENGINE_ASSERT(kilograms > 0, "a body needs a positive mass");
-    if (!(kilograms > 0)) return;
+    if (!ENGINE_CHECK(kilograms > 0, "a body needs a positive mass")) return;
     def_.mass = kilograms;
     if (body_) system_->world().setMass(body_, kilograms);
 }

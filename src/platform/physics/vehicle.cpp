@@ -339,9 +339,8 @@ void PhysicsWorld::Impl::updateWheelPoses(VehicleRec& v) {
 VehicleId PhysicsWorld::createVehicle(BodyId chassis, const VehicleDef& def) {
     Impl& w = *impl_;
     BodyRec* b = w.body(chassis);
-    ENGINE_ASSERT(b && b->rigid, "createVehicle: needs a moving body");
-    ENGINE_ASSERT(!b || b->vehicle < 0, "createVehicle: the body already is a vehicle");
-    if (!b || !b->rigid || b->vehicle >= 0) return {};
+    if (!ENGINE_CHECK(b && b->rigid, "createVehicle: needs a moving body")) return {};
+    if (!ENGINE_CHECK(b->vehicle < 0, "createVehicle: the body already is a vehicle")) return {};
     if (def.wheels.empty() || !std::all_of(def.wheels.begin(), def.wheels.end(), validWheel)) {
         log::warn(
             "physics: vehicle refused: it needs wheels with positive radius and mass, "
@@ -391,8 +390,7 @@ VehicleId PhysicsWorld::createVehicle(BodyId chassis, const VehicleDef& def) {
 void PhysicsWorld::destroyVehicle(VehicleId id) {
     Impl& w = *impl_;
     VehicleRec* v = w.vehicle(id);
-    ENGINE_ASSERT(v, "destroyVehicle: no such vehicle");
-    if (!v) return;
+    if (!ENGINE_CHECK(v, "destroyVehicle: no such vehicle")) return;
     w.bodies[v->body].vehicle = -1;
     uint32_t generation = v->generation;
     *v = VehicleRec{};
@@ -416,9 +414,9 @@ int PhysicsWorld::wheelCount(VehicleId id) const {
 
 void PhysicsWorld::setWheelInput(VehicleId id, int wheel, const WheelInput& input) {
     VehicleRec* v = impl_->vehicle(id);
-    ENGINE_ASSERT(v && wheel >= 0 && wheel < static_cast<int>(v->wheels.size()),
-                  "setWheelInput: no such vehicle or wheel");
-    if (!v || wheel < 0 || wheel >= static_cast<int>(v->wheels.size())) return;
+    if (!ENGINE_CHECK(v && wheel >= 0 && wheel < static_cast<int>(v->wheels.size()),
+                      "setWheelInput: no such vehicle or wheel"))
+        return;
     WheelInput in = input;
     if (!std::isfinite(in.motorTorque)) in.motorTorque = 0;
     if (!std::isfinite(in.brakeTorque) || in.brakeTorque < 0) in.brakeTorque = 0;
@@ -441,8 +439,8 @@ const WheelState& PhysicsWorld::wheelState(VehicleId id, int wheel) const {
 
 void PhysicsWorld::setLean(VehicleId id, float degrees) {
     VehicleRec* v = impl_->vehicle(id);
-    ENGINE_ASSERT(v, "setLean: no such vehicle");
-    if (v && std::isfinite(degrees)) v->lean = degrees;
+    if (!ENGINE_CHECK(v, "setLean: no such vehicle") || !std::isfinite(degrees)) return;
+    v->lean = degrees;
 }
 
 float PhysicsWorld::forwardSpeed(VehicleId id) const {

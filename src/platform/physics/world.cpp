@@ -281,8 +281,7 @@ Vec3 PhysicsWorld::gravity() const {
 }
 
 void PhysicsWorld::step(float dt) {
-    ENGINE_ASSERT(dt > 0 && std::isfinite(dt), "physics step needs a positive length");
-    if (!(dt > 0) || !std::isfinite(dt)) return;
+    if (!ENGINE_CHECK(dt > 0 && std::isfinite(dt), "physics step needs a positive length")) return;
     Impl& w = *impl_;
     // Wheels push with what their rays found at the end of the previous step (or after a
     // teleport), then look again once the bodies have moved, so that what they report matches
@@ -320,8 +319,7 @@ BodyId PhysicsWorld::createBody(const BodyDef& def) {
         b.staticPose = {def.position, rotation};
         return w.bodyId(slot);
     }
-    ENGINE_ASSERT(def.mass > 0, "a moving body needs a positive mass");
-    b.mass = def.mass > 0 ? def.mass : 1.0f;
+    b.mass = ENGINE_CHECK(def.mass > 0, "a moving body needs a positive mass") ? def.mass : 1.0f;
     b.centerOfMass = def.centerOfMass;
     b.inertiaOverride = def.inertia;
     b.linearDamping = def.linearDamping;
@@ -356,8 +354,7 @@ BodyId PhysicsWorld::createBody(const BodyDef& def) {
 void PhysicsWorld::destroyBody(BodyId id) {
     Impl& w = *impl_;
     BodyRec* b = w.body(id);
-    ENGINE_ASSERT(b, "destroyBody: no such body");
-    if (!b) return;
+    if (!ENGINE_CHECK(b, "destroyBody: no such body")) return;
     if (b->vehicle >= 0) {
         VehicleRec& v = w.vehicles[b->vehicle];
         destroyVehicle({static_cast<uint32_t>(b->vehicle) + 1, v.generation});
@@ -389,8 +386,8 @@ BodyType PhysicsWorld::bodyType(BodyId id) const {
 void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
     Impl& w = *impl_;
     BodyRec* b = w.body(id);
-    ENGINE_ASSERT(b && !b->isStatic, "setKinematic: needs a moving body");
-    if (!b || b->isStatic || b->kinematic == kinematic) return;
+    if (!ENGINE_CHECK(b && !b->isStatic, "setKinematic: needs a moving body")) return;
+    if (b->kinematic == kinematic) return;
     btRigidBody& r = *b->rigid;
     w.world.removeRigidBody(&r);
     b->kinematic = kinematic;
@@ -417,9 +414,8 @@ Pose PhysicsWorld::pose(BodyId id) const {
 void PhysicsWorld::teleport(BodyId id, Vec3 position, Quat rotation, bool clearVelocity) {
     Impl& w = *impl_;
     BodyRec* b = w.body(id);
-    ENGINE_ASSERT(b, "teleport: no such body");
-    ENGINE_ASSERT(finite(position), "teleport: position is not finite");
-    if (!b || !finite(position)) return;
+    if (!ENGINE_CHECK(b, "teleport: no such body")) return;
+    if (!ENGINE_CHECK(finite(position), "teleport: position is not finite")) return;
     rotation = rotation.normalized();
     if (b->isStatic) {
         b->staticPose = {position, rotation};
@@ -449,8 +445,7 @@ void PhysicsWorld::teleport(BodyId id, Vec3 position, Quat rotation, bool clearV
 void PhysicsWorld::moveKinematic(BodyId id, Vec3 position, Quat rotation) {
     Impl& w = *impl_;
     BodyRec* b = w.body(id);
-    ENGINE_ASSERT(b, "moveKinematic: no such body");
-    if (!b) return;
+    if (!ENGINE_CHECK(b, "moveKinematic: no such body")) return;
     if (!b->kinematic) {
         teleport(id, position, rotation, false);
         return;
@@ -470,8 +465,8 @@ Vec3 PhysicsWorld::linearVelocity(BodyId id) const {
 
 void PhysicsWorld::setLinearVelocity(BodyId id, Vec3 v) {
     BodyRec* b = impl_->body(id);
-    ENGINE_ASSERT(b, "setLinearVelocity: no such body");
-    if (!b || !b->rigid || b->kinematic || !finite(v)) return;
+    if (!ENGINE_CHECK(b, "setLinearVelocity: no such body")) return;
+    if (!b->rigid || b->kinematic || !finite(v)) return;
     b->rigid->setLinearVelocity(toBt(v));
     b->rigid->activate(true);
 }
@@ -483,8 +478,8 @@ Vec3 PhysicsWorld::angularVelocityRadians(BodyId id) const {
 
 void PhysicsWorld::setAngularVelocityRadians(BodyId id, Vec3 v) {
     BodyRec* b = impl_->body(id);
-    ENGINE_ASSERT(b, "setAngularVelocityRadians: no such body");
-    if (!b || !b->rigid || b->kinematic || !finite(v)) return;
+    if (!ENGINE_CHECK(b, "setAngularVelocityRadians: no such body")) return;
+    if (!b->rigid || b->kinematic || !finite(v)) return;
     b->rigid->setAngularVelocity(toBt(v));
     b->rigid->activate(true);
 }
@@ -499,8 +494,8 @@ Vec3 PhysicsWorld::pointVelocity(BodyId id, Vec3 worldPoint) const {
 namespace {
 btRigidBody* pushable(PhysicsWorld::Impl& w, BodyId id, const char* what) {
     BodyRec* b = w.body(id);
-    ENGINE_ASSERT(b, what);
-    if (!b || !b->rigid || b->kinematic) return nullptr;
+    if (!ENGINE_CHECK(b, what)) return nullptr;
+    if (!b->rigid || b->kinematic) return nullptr;
     b->rigid->activate(true);
     return b->rigid.get();
 }
@@ -541,8 +536,8 @@ void PhysicsWorld::addTorqueImpulse(BodyId id, Vec3 angularImpulse) {
 bool PhysicsWorld::addExplosionImpulse(BodyId id, const Explosion& e) {
     Impl& w = *impl_;
     BodyRec* b = w.body(id);
-    ENGINE_ASSERT(b, "addExplosionImpulse: no such body");
-    if (!b || !b->rigid || b->kinematic) return false;
+    if (!ENGINE_CHECK(b, "addExplosionImpulse: no such body")) return false;
+    if (!b->rigid || b->kinematic) return false;
     Vec3 closest = closestPointOnBody(w, *b, e.centre);
     Vec3 impulse = explosionImpulse(e, closest);
     if (impulse == Vec3{}) return false;
@@ -557,8 +552,8 @@ float PhysicsWorld::mass(BodyId id) const {
 
 void PhysicsWorld::setMass(BodyId id, float kilograms) {
     BodyRec* b = impl_->body(id);
-    ENGINE_ASSERT(b && kilograms > 0, "setMass: needs a body and a positive mass");
-    if (!b || b->isStatic || !(kilograms > 0)) return;
+    if (!ENGINE_CHECK(b && kilograms > 0, "setMass: needs a body and a positive mass")) return;
+    if (b->isStatic) return;
     b->mass = kilograms;
     impl_->updateMassProperties(*b);
 }
@@ -566,8 +561,8 @@ void PhysicsWorld::setMass(BodyId id, float kilograms) {
 void PhysicsWorld::setCenterOfMass(BodyId id, Vec3 localPoint) {
     Impl& w = *impl_;
     BodyRec* b = w.body(id);
-    ENGINE_ASSERT(b, "setCenterOfMass: no such body");
-    if (!b || b->isStatic) return;
+    if (!ENGINE_CHECK(b, "setCenterOfMass: no such body")) return;
+    if (b->isStatic) return;
     Pose p = w.bodyPose(*b);
     b->centerOfMass = localPoint;
     btTransform t =
@@ -586,8 +581,8 @@ Vec3 PhysicsWorld::worldCenterOfMass(BodyId id) const {
 
 void PhysicsWorld::setDamping(BodyId id, float linearPerSecond, float angularPerSecond) {
     BodyRec* b = impl_->body(id);
-    ENGINE_ASSERT(b, "setDamping: no such body");
-    if (!b || !b->rigid) return;
+    if (!ENGINE_CHECK(b, "setDamping: no such body")) return;
+    if (!b->rigid) return;
     b->linearDamping = linearPerSecond;
     b->angularDamping = angularPerSecond;
     b->rigid->setDamping(bulletDamping(linearPerSecond), bulletDamping(angularPerSecond));
@@ -595,8 +590,8 @@ void PhysicsWorld::setDamping(BodyId id, float linearPerSecond, float angularPer
 
 void PhysicsWorld::setSleepAllowed(BodyId id, bool allowed) {
     BodyRec* b = impl_->body(id);
-    ENGINE_ASSERT(b, "setSleepAllowed: no such body");
-    if (!b || !b->rigid) return;
+    if (!ENGINE_CHECK(b, "setSleepAllowed: no such body")) return;
+    if (!b->rigid) return;
     b->allowSleep = allowed;
     if (!b->kinematic) b->rigid->forceActivationState(allowed ? ACTIVE_TAG : DISABLE_DEACTIVATION);
 }
@@ -705,8 +700,7 @@ Result<MeshId> PhysicsWorld::createMesh(std::span<const Vec3> positions,
 ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ColliderDef& def) {
     Impl& w = *impl_;
     BodyRec* bp = w.body(bodyId);
-    ENGINE_ASSERT(bp, "addCollider: no such body");
-    if (!bp) return {};
+    if (!ENGINE_CHECK(bp, "addCollider: no such body")) return {};
     auto refuse = [](const char* why) {
         log::warn(std::string("physics: collider refused: ") + why);
         return ColliderId{};
@@ -797,8 +791,7 @@ ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ColliderDef& def) {
 void PhysicsWorld::removeCollider(ColliderId id) {
     Impl& w = *impl_;
     ColliderRec* c = w.collider(id);
-    ENGINE_ASSERT(c, "removeCollider: no such collider");
-    if (!c) return;
+    if (!ENGINE_CHECK(c, "removeCollider: no such collider")) return;
     BodyRec& b = w.bodies[c->body];
     w.forgetPairsOf(id);
     w.removeColliderObject(*c);
@@ -816,8 +809,8 @@ bool PhysicsWorld::isValid(ColliderId id) const {
 void PhysicsWorld::setColliderEnabled(ColliderId id, bool enabled) {
     Impl& w = *impl_;
     ColliderRec* c = w.collider(id);
-    ENGINE_ASSERT(c, "setColliderEnabled: no such collider");
-    if (!c || c->def.enabled == enabled) return;
+    if (!ENGINE_CHECK(c, "setColliderEnabled: no such collider")) return;
+    if (c->def.enabled == enabled) return;
     c->def.enabled = enabled;
     if (!enabled) w.forgetPairsOf(id);
     if (c->object) {
@@ -854,8 +847,7 @@ bool PhysicsWorld::isTrigger(ColliderId id) const {
 void PhysicsWorld::setColliderMaterial(ColliderId id, PhysicsMaterial material) {
     Impl& w = *impl_;
     ColliderRec* c = w.collider(id);
-    ENGINE_ASSERT(c, "setColliderMaterial: no such collider");
-    if (!c) return;
+    if (!ENGINE_CHECK(c, "setColliderMaterial: no such collider")) return;
     c->def.material = material;
     if (c->object) {
         c->object->setFriction(material.friction);

@@ -5,7 +5,7 @@
 // stateHash() lets tests check. Each step() is one simulation step of the given length, then
 // the trigger pairs are gathered and compared with the previous step's. Bodies and colliders
 // are referred to by handles; calling a mutating function with a handle that is not valid is a
-// programmer error (asserted); getters answer a neutral value.
+// programmer error (checked; the call then does nothing); getters answer a neutral value.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "platform/core/assert.h"
 #include "platform/core/log.h"
 #include "platform/physics/world.h"
 
@@ -343,6 +345,68 @@ TEST(PhysicsBodies, RestingBodiesSleepButVehiclesDoNot) {
     EXPECT_FALSE(w.isSleeping(car.body));
     w.addImpulse(crate.body, {0, 1, 0});
     EXPECT_FALSE(w.isSleeping(crate.body));
+}
+
+// Stale handles --------------------------------------------------------------------------------
+
+namespace {
+
+// The release policy, as players run it: a failed check is logged and the call gives up.
+class PhysicsStaleHandles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetAssertsForTest();
+        setAssertHandler(logOnceOnAssert);
+        log::setStderr(false);
+        log::startCapture();
+    }
+    void TearDown() override {
+        log::stopCapture();
+        log::setStderr(true);
+        resetAssertsForTest();
+    }
+};
+
+// A dropped ball, destroyed, and a new one in its freed slots.
+Ball buildAndDestroyOne(PhysicsWorld& w) {
+    ground(w);
+    Ball gone = ball(w, {0, 1, 0}, BodyType::Dynamic, 1);
+    w.destroyBody(gone.body);
+    ball(w, {0, 1, 0}, BodyType::Dynamic, 2);
+    return gone;
+}
+
+}  // namespace
+
+TEST_F(PhysicsStaleHandles, AreLoggedOncePerCallAndTouchNothing) {
+    PhysicsWorld untouched, poked;
+    buildAndDestroyOne(untouched);
+    Ball stale = buildAndDestroyOne(poked);
+
+    poked.teleport(stale.body, {5, 5, 5}, {}, true);
+    poked.setLinearVelocity(stale.body, {0, 10, 0});
+    poked.addForce(stale.body, {0, 1000, 0});
+    poked.setMass(stale.body, 50);
+    poked.setKinematic(stale.body, true);
+    poked.setColliderEnabled(stale.collider, false);
+    poked.removeCollider(stale.collider);
+    EXPECT_TRUE(poked.addCollider(stale.body, ColliderDef::sphere(3)).isNull());
+    EXPECT_TRUE(poked.createVehicle(stale.body, VehicleDef{}).isNull());
+    poked.destroyBody(stale.body);
+    poked.step(0);
+    poked.step(NAN);
+
+    steps(untouched, 50);
+    steps(poked, 50);
+    EXPECT_EQ(poked.stateHash(), untouched.stateHash());
+    auto lines = log::captured();
+    EXPECT_EQ(lines.size(), 11u) << "one line per call, the two bad steps share theirs";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.find("physics step needs a positive length") !=
+                                       std::string::npos;
+                            }),
+              1);
 }
 
 // Explosions -----------------------------------------------------------------------------------
