@@ -2,7 +2,7 @@
 // as the game binary has them. Tests set the mode and level, then call loadLevelScene().
 #pragma once
 
-#include "platform/ads/house_network.h"
+#include "ads/HouseAdverts.h"
 #include "platform/vehicles/car_controller.h"
 #include "scenes/scenes.h"
 #include "state/MConstants.h"
@@ -18,7 +18,7 @@ class LevelSceneTest : public EngineTest {
         MConstants::resetForTest();
         MConstants::loadSettings();
         engine::CarController::resetForTest();
-        engine::ads::installHouseAds(true);
+        HouseAdverts::install(true);
         scenes::registerAll();
     }
     void TearDown() override {
