@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ads/HouseAdverts.h"
 #include "effects/looks.h"
 #include "platform/ads/house_network.h"
 #include "platform/app/game_app.h"
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
     engine::AppHooks hooks;
     hooks.beforeFirstScene = [headless = options.headless] {
         MConstants::loadSettings();
-        engine::ads::installHouseAds(headless);
+        HouseAdverts::install(headless);
     };
     hooks.addScriptCommands = [](engine::ScriptRunner& runner) {
         runner.addCommand("save",

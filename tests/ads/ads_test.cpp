@@ -4,6 +4,7 @@
 
 #include "ads/AdmobAds.h"
 #include "ads/AdsManager.h"
+#include "ads/HouseAdverts.h"
 #include "ads/RewardRoutes.h"
 #include "platform/ads/house_network.h"
 #include "platform/ads/sdk.h"
@@ -388,6 +389,20 @@ TEST_F(AdsTest, AdapterLogsItsInterstitialAndBannerEventsWordForWord) {
     admob().ShowInterstitial();  // nothing loaded
     EXPECT_TRUE(log::capturedLine("Interstitial is not ready yet."));
     EXPECT_EQ(HouseAdNetwork::trace().back(), "interstitial load") << "a new load at once";
+}
+
+TEST_F(AdsTest, HouseAdvertsInstalledAtStartUpSpeakOfTheGame) {
+    HouseAdverts::install(true);
+    openMenuScene();
+    runFor(HouseAdNetwork::config().loadSeconds + 0.1f);
+    auto* strip = ScriptRunner::findObject("AdBanner");
+    ASSERT_TRUE(strip && strip->activeInHierarchy());
+    EXPECT_EQ(strip->getComponent<ui::Button>()->caption, "Varnok: new tracks in the sky");
+    admob().ShowInterstitial();
+    ASSERT_TRUE(shown("AdOverlay"));
+    EXPECT_EQ(ScriptRunner::findObject("AdTitle")->getComponent<ui::Label>()->text, "VARNOK");
+    EXPECT_EQ(ScriptRunner::findObject("AdText")->getComponent<ui::Label>()->text,
+              "New tracks in the sky: race them today");
 }
 
 TEST_F(AdsTest, AdapterRewardedVideoRoutesTrueWhenWatchedAndLogsFailures) {

@@ -2,7 +2,7 @@
 // as the game binary has them. Tests set the mode and level, then call loadLevelScene().
 #pragma once
 
-#include "platform/ads/house_network.h"
+#include "ads/HouseAdverts.h"
 #include "scenes/scenes.h"
 #include "state/MConstants.h"
 #include "support/engine_fixture.h"
@@ -14,7 +14,7 @@ class LevelSceneTest : public EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         MConstants::loadSettings();
-        engine::ads::installHouseAds(true);
+        HouseAdverts::install(true);
         scenes::registerAll();
     }
     static void loadLevelScene() {

@@ -1,5 +1,6 @@
 // The house ad network: our own stand-in for an ad network, serving the adverts of sdk.h and
-// of the HouseAdMediation service. Its adverts are about this game only.
+// of the HouseAdMediation service. The game hands it what its adverts show (HouseCreatives,
+// about the game itself); without them they show a neutral placeholder.
 //
 // Loads take real time and may find no advert (the fill rate) or fail (scripts and tests can
 // force either). The full-screen adverts and the banner strip are widget objects in the scene of
@@ -17,6 +18,7 @@
 // otherwise (RewardedMode).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -47,6 +49,20 @@ struct HouseAdConfig {
     static HouseAdConfig fromSettings(bool autoClose);
 };
 
+/// One full-screen house advert, as the overlay shows it.
+struct HouseCreative {
+    std::string title;
+    std::string text;           ///< the line under the title
+    std::string picture;        ///< a picture the UI draws from shapes ("car", "star", ...)
+    uint32_t color = 0xf1faee;  ///< 0xRRGGBB, tints the title and the picture
+};
+
+/// What the house adverts show. Each list is taken in turn, from its first entry, wrapping round.
+struct HouseCreatives {
+    std::vector<HouseCreative> fullScreen;
+    std::vector<std::string> banners;  ///< captions of the banner strip
+};
+
 /// How loads end, for scripts and tests.
 enum class LoadMode {
     Normal,  ///< after loadSeconds, filled by the fill rate's draw
@@ -66,6 +82,10 @@ class HouseAdNetwork {
   public:
     static void configure(const HouseAdConfig& config);
     static const HouseAdConfig& config();
+
+    /// Replaces what the adverts show and starts each list from its first entry again; an empty
+    /// list shows a neutral placeholder. Adverts already on screen keep their texts.
+    static void setCreatives(HouseCreatives creatives);
 
     /// A new mode applies to loads under way too; anything but Normal also brings the
     /// mediation's pending retries forward to the next frame.
@@ -102,13 +122,13 @@ class HouseAdNetwork {
     /// "banner created ID", "banner load", "interstitial show". For tests and diagnostics.
     static std::vector<std::string> trace();
 
-    /// Forgets every advert, the modes and the configuration.
+    /// Forgets every advert, the modes, the configuration and the creatives.
     static void resetForTest();
 };
 
-/// Start-up, in windowed and headless runs alike: configures the network from the settings and
-/// installs HouseAdMediation as the game's ad-mediation service. Headless runs close their
-/// adverts themselves.
-void installHouseAds(bool headless);
+/// Start-up, in windowed and headless runs alike: configures the network from the settings, hands
+/// it `creatives` and installs HouseAdMediation as the game's ad-mediation service. Headless runs
+/// close their adverts themselves.
+void installHouseAds(bool headless, HouseCreatives creatives = {});
 
 }  // namespace engine::ads

@@ -1,4 +1,4 @@
-// Between the ad classes (sdk.cpp) and the house network (house_network.cpp). Internal: no
+// Between the ad classes (sdk.cpp) and the house network (house_*.cpp). Internal: no
 // promise to other modules.
 #pragma once
 

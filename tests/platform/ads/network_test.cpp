@@ -322,6 +322,63 @@ TEST_F(HouseAdsTest, BannerAppearsOnceLoadedAndShownAndLeavesTheGameWhenClicked)
     EXPECT_FALSE(shown("AdBanner"));
 }
 
+/// What the overlay and the strip show, as one line each.
+struct Shown {
+    std::string overlay, banner;
+};
+
+class HouseAdsCreativesTest : public HouseAdsTest {
+  protected:
+    /// Shows one interstitial and one banner strip, then lets both go.
+    Shown showBoth() {
+        Shown seen;
+        auto ad = loadedInterstitial();
+        ad->show();
+        seen.overlay = label("AdTitle").text + " | " + label("AdText").text + " | " +
+                       find("AdPicture")->getComponent<ui::Image>()->picture.name;
+        EXPECT_EQ(label("AdTitle").color,
+                  find("AdPicture")->getComponent<ui::Image>()->picture.tint);
+        runFor(config.interstitialSeconds + 0.1f);
+        EXPECT_FALSE(shown("AdOverlay"));
+        auto banner = BannerView::create(kUnit, AdSize::banner(), AdPosition::Bottom);
+        banner->loadAd(AdRequest::Builder().build());
+        banner->show();
+        runFor(config.loadSeconds + 0.05f);
+        seen.banner = button("AdBanner").caption;
+        banner->destroy();
+        return seen;
+    }
+};
+
+TEST_F(HouseAdsCreativesTest, WithoutCreativesAPlaceholderIsShown) {
+    Shown seen = showBoth();
+    EXPECT_EQ(seen.overlay, "Advert | Your advert here | star");
+    EXPECT_EQ(seen.banner, "Advert");
+}
+
+TEST_F(HouseAdsCreativesTest, CreativesAreTakenInTurnAndStartAgainWhenReplaced) {
+    HouseCreatives creatives{
+        .fullScreen = {{"One", "first line", "car", 0x2d6cdf}, {"Two", "second line", "coin"}},
+        .banners = {"Strip A", "Strip B"},
+    };
+    HouseAdNetwork::setCreatives(creatives);
+    std::vector<std::string> overlays, banners;
+    for (int i = 0; i < 3; ++i) {
+        Shown seen = showBoth();
+        overlays.push_back(seen.overlay);
+        banners.push_back(seen.banner);
+    }
+    EXPECT_THAT(overlays, ElementsAre("One | first line | car", "Two | second line | coin",
+                                      "One | first line | car"));
+    EXPECT_THAT(banners, ElementsAre("Strip A", "Strip B", "Strip A"));
+    EXPECT_EQ(label("AdTitle").color, Color::hex(0x2d6cdf));
+
+    HouseAdNetwork::setCreatives(creatives);
+    Shown seen = showBoth();
+    EXPECT_EQ(seen.overlay, "One | first line | car") << "a new list starts from its first";
+    EXPECT_EQ(seen.banner, "Strip A");
+}
+
 TEST_F(HouseAdsTest, MediationKeepsOneInterstitialReadyAndRetriesAfterFailures) {
     HouseAdMediation m;
     m.setConsent(true);
