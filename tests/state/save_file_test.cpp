@@ -1,17 +1,28 @@
-// The save file: the member tables that every encoding walks, round trips, damaged input.
+// The save file: the member tables that every encoding walks, round trips, the bytes .NET's
+// formatter writes for the same records (fixtures in tests/platform/nrbf/fixtures), damaged input.
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <type_traits>
 
 #include "platform/nrbf/nrbf.h"
 #include "state/PlayerData.h"
 #include "state/save_file.h"
+#include "state/tool/save_samples.h"
 
 namespace {
 
 using memberwise::fieldCount;
 using memberwise::tableSize;
+
+std::vector<uint8_t> fixture(const std::string& name) {
+    std::string path = std::string(VARNOK_SOURCE_DIR) + "/tests/platform/nrbf/fixtures/" + name;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "missing fixture " << path;
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 template <class T>
 struct IsRecordList : std::false_type {};
@@ -196,6 +207,42 @@ TEST(SaveFile, JsonNamesEveryMemberInFileOrder) {
               R"("CurrentEnvironment":3,"SelectedControl":8,"isSoundOn":false,)"
               R"("isPromoClicked":true,"currentSelectLevel":5,"isRateUSDone":true,)"
               R"("isNotFirstTime":true,"LastUnlockedLevel":11,"BestTime":61.25})");
+}
+
+// .NET's formatter wrote the fixtures from the samples of tools/dotnet-check/Check.cs, which
+// save_samples builds value for value; "fresh" is a new .NET record, so its members hold the
+// .NET class's initial values, which must be our record's too.
+TEST(SaveFileDotNet, DecodesWhatDotNetWroteFieldForFieldWhateverTheAssembly) {
+    struct Row {
+        const char* fixture;
+        PlayerDataSerializeable expected;
+    };
+    for (const Row& row : {Row{"player.bin", save_samples::player()},
+                           Row{"player_stuntsaves.bin", save_samples::player()},
+                           Row{"fresh.bin", PlayerDataSerializeable{}}}) {
+        SCOPED_TRACE(row.fixture);
+        auto record = decodeSave(fixture(row.fixture));
+        ASSERT_TRUE(record) << record.error();
+        EXPECT_EQ(*record, row.expected);
+    }
+}
+
+// Equal bytes mean .NET reads our save files exactly as its own.
+TEST(SaveFileDotNet, WritesTheBytesDotNetWritesForTheSameRecord) {
+    EXPECT_EQ(encodeSave(save_samples::player()), fixture("player.bin"));
+    struct Row {
+        const char* kind;
+        std::string_view library;
+        const char* fixture;
+    };
+    for (const Row& row :
+         {Row{"player", kSaveLibrary, "player.bin"}, Row{"fresh", kSaveLibrary, "fresh.bin"},
+          Row{"player", save_samples::kOtherLibrary, "player_stuntsaves.bin"}}) {
+        SCOPED_TRACE(row.fixture);
+        auto bytes = engine::nrbf::write(save_samples::graph(row.kind, row.library));
+        ASSERT_TRUE(bytes) << bytes.error();
+        EXPECT_EQ(*bytes, fixture(row.fixture));
+    }
 }
 
 }  // namespace
