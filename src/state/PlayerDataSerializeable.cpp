@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,31 @@ double shortest(float f) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
     return ec == std::errc() ? std::strtod(std::string(buf, end).c_str(), nullptr) : f;
+}
+
+template <class T>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<std::vector<T>> : std::true_type {};
+
+/// A record as an object of its members in table order, a list as an array.
+template <class T>
+nlohmann::ordered_json jsonOf(const T& value) {
+    if constexpr (memberwise::Record<T>) {
+        nlohmann::ordered_json object = nlohmann::ordered_json::object();
+        T::members(value, [&object](std::string_view name, const auto& member) {
+            object[std::string(name)] = jsonOf(member);
+        });
+        return object;
+    } else if constexpr (IsList<T>::value) {
+        nlohmann::ordered_json array = nlohmann::ordered_json::array();
+        for (const auto& item : value) array.push_back(jsonOf(item));
+        return array;
+    } else if constexpr (std::is_same_v<T, float>) {
+        return shortest(value);
+    } else {
+        return value;
+    }
 }
 
 template <class T>
@@ -34,40 +60,6 @@ int32_t PlayerDataSerializeable::starsOf(int level) const {
     return StarsList[static_cast<size_t>(level - 1)];
 }
 
-std::string toJson(const PlayerDataSerializeable& r) {
-    using nlohmann::ordered_json;
-    ordered_json cars = ordered_json::array();
-    for (const PlayerCar& c : r.CarsList)
-        cars.push_back({{"ID", c.ID},
-                        {"UnlockPrice", c.UnlockPrice},
-                        {"UpgradePrice", c.UpgradePrice},
-                        {"UpgradeLevel", c.UpgradeLevel},
-                        {"Speed", shortest(c.Speed)},
-                        {"Acceleration", shortest(c.Acceleration)},
-                        {"Control", shortest(c.Control)},
-                        {"N2O", shortest(c.N2O)},
-                        {"isLocked", c.isLocked},
-                        {"isFullyUpgraded", c.isFullyUpgraded}});
-    ordered_json envs = ordered_json::array();
-    for (const PlayerEnvironment& e : r.envioronmentList)
-        envs.push_back({{"ID", e.ID}, {"UnlockPrice", e.UnlockPrice}, {"isLocked", e.isLocked}});
-    ordered_json j = {{"PlayerGold", r.PlayerGold},
-                      {"PlayerCash", r.PlayerCash},
-                      {"Rank", r.Rank},
-                      {"xpoints", r.xpoints},
-                      {"CarsList", cars},
-                      {"StarsList", r.StarsList},
-                      {"envioronmentList", envs},
-                      {"CurrentSelectedVehicle", r.CurrentSelectedVehicle},
-                      {"CurrentMode", r.CurrentMode},
-                      {"CurrentEnvironment", r.CurrentEnvironment},
-                      {"SelectedControl", r.SelectedControl},
-                      {"isSoundOn", r.isSoundOn},
-                      {"isPromoClicked", r.isPromoClicked},
-                      {"currentSelectLevel", r.currentSelectLevel},
-                      {"isRateUSDone", r.isRateUSDone},
-                      {"isNotFirstTime", r.isNotFirstTime},
-                      {"LastUnlockedLevel", r.LastUnlockedLevel},
-                      {"BestTime", shortest(r.BestTime)}};
-    return j.dump();
+std::string toJson(const PlayerDataSerializeable& record) {
+    return jsonOf(record).dump();
 }

@@ -1,5 +1,8 @@
 #include "state/save_file.h"
 
+#include <string>
+#include <type_traits>
+
 #include "platform/nrbf/member_reader.h"
 #include "platform/nrbf/nrbf.h"
 
@@ -7,67 +10,128 @@ namespace nrbf = engine::nrbf;
 
 namespace {
 
-/// The game's code module, as the save file names it.
-constexpr const char* kLibrary = "Varnok, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+// Everything here that is not per member: what each record's class is called in the file, how
+// each member type is encoded, and how a list is laid out. The members themselves come from
+// each record's table.
+
+/// Class names in the file: the records' own names, letter for letter.
+template <class T>
+constexpr std::string_view kClassName = {};
+template <>
+constexpr std::string_view kClassName<PlayerDataSerializeable> = "PlayerDataSerializeable";
+template <>
+constexpr std::string_view kClassName<PlayerCar> = "PlayerCar";
+template <>
+constexpr std::string_view kClassName<PlayerEnvironment> = "PlayerEnvironment";
+
+/// The wire type of each plain member type; None for the others.
+template <class T>
+constexpr nrbf::PrimitiveType kPrimitive = nrbf::PrimitiveType::None;
+template <>
+constexpr nrbf::PrimitiveType kPrimitive<int32_t> = nrbf::PrimitiveType::Int32;
+template <>
+constexpr nrbf::PrimitiveType kPrimitive<float> = nrbf::PrimitiveType::Single;
+template <>
+constexpr nrbf::PrimitiveType kPrimitive<bool> = nrbf::PrimitiveType::Boolean;
+
+template <class T>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<std::vector<T>> : std::true_type {
+    using Element = T;
+};
+
+template <class T>
+constexpr void checkRecord() {
+    static_assert(!kClassName<T>.empty(), "a record in the save file needs its class name above");
+}
 
 /// What a .NET List<T> filled by n Add calls holds: capacity 4, then doubling; one change each.
-nrbf::ClassRef list(const nrbf::TypeInfo& element, std::vector<nrbf::Value> items) {
+nrbf::ClassRef grownList(const nrbf::TypeInfo& element, std::vector<nrbf::Value> items) {
     size_t n = items.size();
     size_t capacity = n == 0 ? 0 : 4;
     while (capacity < n) capacity *= 2;
     return nrbf::makeList(element, std::move(items), capacity, static_cast<int32_t>(n));
 }
 
-nrbf::ClassRef carObject(const PlayerCar& c) {
-    auto o = nrbf::makeObject("PlayerCar", kLibrary);
-    o->add("ID", c.ID)
-        .add("UnlockPrice", c.UnlockPrice)
-        .add("UpgradePrice", c.UpgradePrice)
-        .add("UpgradeLevel", c.UpgradeLevel)
-        .add("Speed", c.Speed)
-        .add("Acceleration", c.Acceleration)
-        .add("Control", c.Control)
-        .add("N2O", c.N2O)
-        .add("isLocked", c.isLocked)
-        .add("isFullyUpgraded", c.isFullyUpgraded);
-    return o;
+class Encoder {
+  public:
+    explicit Encoder(std::string_view library) : library_(library) {}
+
+    template <class T>
+    nrbf::Value value(const T& v) const {
+        if constexpr (memberwise::Record<T>) {
+            checkRecord<T>();
+            nrbf::ClassRef object = nrbf::makeObject(std::string(kClassName<T>), library_);
+            T::members(v, [&](std::string_view name, const auto& member) {
+                object->add(std::string(name), value(member));
+            });
+            return object;
+        } else if constexpr (IsList<T>::value) {
+            std::vector<nrbf::Value> items;
+            items.reserve(v.size());
+            for (const auto& item : v) items.push_back(value(item));
+            return grownList(elementType<typename IsList<T>::Element>(), std::move(items));
+        } else {
+            static_assert(kPrimitive<T> != nrbf::PrimitiveType::None,
+                          "a member type the save file has no encoding for");
+            return nrbf::Value(v);
+        }
+    }
+
+  private:
+    template <class T>
+    nrbf::TypeInfo elementType() const {
+        if constexpr (memberwise::Record<T>)
+            return nrbf::TypeInfo::ofClass(std::string(kClassName<T>), library_);
+        else
+            return nrbf::TypeInfo::of(kPrimitive<T>);
+    }
+
+    std::string library_;
+};
+
+template <memberwise::Record T>
+T readRecord(nrbf::MemberReader& reader);
+
+template <class T>
+void readMember(nrbf::MemberReader& reader, std::string_view name, T& member) {
+    if constexpr (std::is_same_v<T, int32_t>) {
+        member = reader.int32(name);
+    } else if constexpr (std::is_same_v<T, float>) {
+        member = reader.single(name);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        member = reader.boolean(name);
+    } else if constexpr (std::is_same_v<T, std::vector<int32_t>>) {
+        member = reader.int32List(name);
+    } else if constexpr (IsList<T>::value && memberwise::Record<typename IsList<T>::Element>) {
+        using Element = typename IsList<T>::Element;
+        member.clear();
+        for (nrbf::MemberReader item : reader.objectList(name, kClassName<Element>))
+            member.push_back(readRecord<Element>(item));
+    } else {
+        static_assert(sizeof(T) == 0, "a member type the save file has no decoding for");
+    }
 }
 
-nrbf::ClassRef environmentObject(const PlayerEnvironment& e) {
-    auto o = nrbf::makeObject("PlayerEnvironment", kLibrary);
-    o->add("ID", e.ID).add("UnlockPrice", e.UnlockPrice).add("isLocked", e.isLocked);
-    return o;
+template <memberwise::Record T>
+T readRecord(nrbf::MemberReader& reader) {
+    checkRecord<T>();
+    T record{};
+    T::members(record, [&reader](std::string_view name, auto& member) {
+        readMember(reader, name, member);
+    });
+    return record;
 }
 
 }  // namespace
 
-std::vector<uint8_t> encodeSave(const PlayerDataSerializeable& r) {
-    std::vector<nrbf::Value> cars, stars, envs;
-    for (const PlayerCar& c : r.CarsList) cars.emplace_back(carObject(c));
-    for (int32_t s : r.StarsList) stars.emplace_back(s);
-    for (const PlayerEnvironment& e : r.envioronmentList) envs.emplace_back(environmentObject(e));
+nrbf::Value saveGraph(const PlayerDataSerializeable& record, std::string_view library) {
+    return Encoder(library).value(record);
+}
 
-    auto root = nrbf::makeObject("PlayerDataSerializeable", kLibrary);
-    root->add("PlayerGold", r.PlayerGold)
-        .add("PlayerCash", r.PlayerCash)
-        .add("Rank", r.Rank)
-        .add("xpoints", r.xpoints)
-        .add("CarsList", list(nrbf::TypeInfo::ofClass("PlayerCar", kLibrary), std::move(cars)))
-        .add("StarsList", list(nrbf::TypeInfo::of(nrbf::PrimitiveType::Int32), std::move(stars)))
-        .add("envioronmentList",
-             list(nrbf::TypeInfo::ofClass("PlayerEnvironment", kLibrary), std::move(envs)))
-        .add("CurrentSelectedVehicle", r.CurrentSelectedVehicle)
-        .add("CurrentMode", r.CurrentMode)
-        .add("CurrentEnvironment", r.CurrentEnvironment)
-        .add("SelectedControl", r.SelectedControl)
-        .add("isSoundOn", r.isSoundOn)
-        .add("isPromoClicked", r.isPromoClicked)
-        .add("currentSelectLevel", r.currentSelectLevel)
-        .add("isRateUSDone", r.isRateUSDone)
-        .add("isNotFirstTime", r.isNotFirstTime)
-        .add("LastUnlockedLevel", r.LastUnlockedLevel)
-        .add("BestTime", r.BestTime);
-    auto bytes = nrbf::write(nrbf::Value(root));
+std::vector<uint8_t> encodeSave(const PlayerDataSerializeable& record) {
+    auto bytes = nrbf::write(saveGraph(record));
     // Every member is built from its own C++ type above, so the writer cannot refuse it.
     return bytes ? std::move(*bytes) : std::vector<uint8_t>{};
 }
@@ -75,32 +139,8 @@ std::vector<uint8_t> encodeSave(const PlayerDataSerializeable& r) {
 engine::Result<PlayerDataSerializeable> decodeSave(std::span<const uint8_t> bytes) {
     auto root = nrbf::read(bytes);
     if (!root) return engine::Error{root.error()};
-    nrbf::MemberReader m(*root, "PlayerDataSerializeable");
-    PlayerDataSerializeable r;
-    r.PlayerGold = m.int32("PlayerGold");
-    r.PlayerCash = m.int32("PlayerCash");
-    r.Rank = m.int32("Rank");
-    r.xpoints = m.int32("xpoints");
-    for (nrbf::MemberReader c : m.objectList("CarsList", "PlayerCar"))
-        r.CarsList.push_back({c.int32("ID"), c.int32("UnlockPrice"), c.int32("UpgradePrice"),
-                              c.int32("UpgradeLevel"), c.single("Speed"), c.single("Acceleration"),
-                              c.single("Control"), c.single("N2O"), c.boolean("isLocked"),
-                              c.boolean("isFullyUpgraded")});
-    r.StarsList = m.int32List("StarsList");
-    for (nrbf::MemberReader e : m.objectList("envioronmentList", "PlayerEnvironment"))
-        r.envioronmentList.push_back(
-            {e.int32("ID"), e.int32("UnlockPrice"), e.boolean("isLocked")});
-    r.CurrentSelectedVehicle = m.int32("CurrentSelectedVehicle");
-    r.CurrentMode = m.int32("CurrentMode");
-    r.CurrentEnvironment = m.int32("CurrentEnvironment");
-    r.SelectedControl = m.int32("SelectedControl");
-    r.isSoundOn = m.boolean("isSoundOn");
-    r.isPromoClicked = m.boolean("isPromoClicked");
-    r.currentSelectLevel = m.int32("currentSelectLevel");
-    r.isRateUSDone = m.boolean("isRateUSDone");
-    r.isNotFirstTime = m.boolean("isNotFirstTime");
-    r.LastUnlockedLevel = m.int32("LastUnlockedLevel");
-    r.BestTime = m.single("BestTime");
-    if (!m.ok()) return engine::Error{m.error()};
-    return r;
+    nrbf::MemberReader reader(*root, kClassName<PlayerDataSerializeable>);
+    PlayerDataSerializeable record = readRecord<PlayerDataSerializeable>(reader);
+    if (!reader.ok()) return engine::Error{reader.error()};
+    return record;
 }

@@ -35,31 +35,6 @@ Value readOk(std::span<const uint8_t> bytes) {
     return v ? *v : Value{};
 }
 
-// The game's records, mapped from the graph the way the state module does it.
-struct Car {
-    int32_t ID, UnlockPrice, UpgradePrice, UpgradeLevel;
-    float Speed, Acceleration, Control, N2O;
-    bool isLocked, isFullyUpgraded;
-    bool operator==(const Car&) const = default;
-};
-struct Environment {
-    int32_t ID, UnlockPrice;
-    bool isLocked;
-    bool operator==(const Environment&) const = default;
-};
-struct Player {
-    int32_t PlayerGold, PlayerCash, Rank, xpoints;
-    std::vector<Car> CarsList;
-    std::vector<int32_t> StarsList;
-    std::vector<Environment> envioronmentList;
-    int32_t CurrentSelectedVehicle, CurrentMode, CurrentEnvironment, SelectedControl;
-    bool isSoundOn, isPromoClicked;
-    int32_t currentSelectLevel;
-    bool isRateUSDone, isNotFirstTime;
-    int32_t LastUnlockedLevel;
-    float BestTime;
-    bool operator==(const Player&) const = default;
-};
 struct Promo {
     int32_t Id;
     std::string gameLink;
@@ -67,64 +42,25 @@ struct Promo {
     bool operator==(const Promo&) const = default;
 };
 
-Result<Player> decodePlayer(const Value& root) {
-    MemberReader r(root, "PlayerDataSerializeable");
-    Player p{};
-    p.PlayerGold = r.int32("PlayerGold");
-    p.PlayerCash = r.int32("PlayerCash");
-    p.Rank = r.int32("Rank");
-    p.xpoints = r.int32("xpoints");
-    for (MemberReader c : r.objectList("CarsList", "PlayerCar"))
-        p.CarsList.push_back({c.int32("ID"), c.int32("UnlockPrice"), c.int32("UpgradePrice"),
-                              c.int32("UpgradeLevel"), c.single("Speed"), c.single("Acceleration"),
-                              c.single("Control"), c.single("N2O"), c.boolean("isLocked"),
-                              c.boolean("isFullyUpgraded")});
-    p.StarsList = r.int32List("StarsList");
-    for (MemberReader e : r.objectList("envioronmentList", "PlayerEnvironment"))
-        p.envioronmentList.push_back(
-            {e.int32("ID"), e.int32("UnlockPrice"), e.boolean("isLocked")});
-    p.CurrentSelectedVehicle = r.int32("CurrentSelectedVehicle");
-    p.CurrentMode = r.int32("CurrentMode");
-    p.CurrentEnvironment = r.int32("CurrentEnvironment");
-    p.SelectedControl = r.int32("SelectedControl");
-    p.isSoundOn = r.boolean("isSoundOn");
-    p.isPromoClicked = r.boolean("isPromoClicked");
-    p.currentSelectLevel = r.int32("currentSelectLevel");
-    p.isRateUSDone = r.boolean("isRateUSDone");
-    p.isNotFirstTime = r.boolean("isNotFirstTime");
-    p.LastUnlockedLevel = r.int32("LastUnlockedLevel");
-    p.BestTime = r.single("BestTime");
-    if (!r.ok()) return Error{r.error()};
-    return p;
-}
-
-// The values tools/dotnet-check/Check.cs puts in its "player" sample.
-Player expectedPlayer() {
-    Player p{1234, 56789, 3,    4200, {}, {3, 3, 2, 1, 3, 2, 1, 0, 0, 0, 0, -7},
-             {},   2,     1,    2,    1,  false,
-             true, 7,     true, true, 8,  123.456f};
-    for (int i = 1; i <= 5; ++i) {
-        auto f = static_cast<float>(i);
-        p.CarsList.push_back({i, i == 1 ? 0 : i * 1000, 250 * i, i - 1, 100.0f + 12.5f * f,
-                              0.75f * f, 0.1f * f, -1.5f + f, i > 2, i == 5});
+// Decoding the progress-record files field for field is the game's own test
+// (tests/state/save_file_test.cpp); here, the assembly names the reader keeps.
+TEST(NrbfDotNet, ReaderKeepsTheAssemblyNamesOfEachFile) {
+    struct Row {
+        const char* fixture;
+        std::string_view library;
+        const char* listElement;
+    };
+    for (const Row& row :
+         {Row{"player.bin", samples::kVarnokLibrary, "[[PlayerCar, Varnok, Version=1.0.0.0"},
+          Row{"player_stuntsaves.bin", samples::kOtherLibrary,
+              "[[PlayerCar, StuntSaves, Version=2.3.0.0"}}) {
+        SCOPED_TRACE(row.fixture);
+        Value root = readOk(fixture(row.fixture));
+        ASSERT_NE(root.object(), nullptr);
+        EXPECT_EQ(root.object()->library, row.library);
+        EXPECT_THAT(root.object()->find("CarsList")->value.object()->className,
+                    HasSubstr(row.listElement));
     }
-    p.envioronmentList = {{1, 0, false}, {2, 5000, true}, {3, 12000, true}};
-    return p;
-}
-
-TEST(NrbfDotNet, ReaderDecodesDotNetPlayerFilesFieldForFieldWhateverTheAssembly) {
-    for (const char* name : {"player.bin", "player_stuntsaves.bin"}) {
-        SCOPED_TRACE(name);
-        std::vector<uint8_t> bytes = fixture(name);
-        Value root = readOk(bytes);
-        Result<Player> player = decodePlayer(root);
-        ASSERT_TRUE(player.ok()) << player.error();
-        EXPECT_EQ(*player, expectedPlayer());
-    }
-    Value other = readOk(fixture("player_stuntsaves.bin"));
-    EXPECT_EQ(other.object()->library, samples::kOtherLibrary);
-    EXPECT_THAT(other.object()->find("CarsList")->value.object()->className,
-                HasSubstr("[[PlayerCar, StuntSaves, Version=2.3.0.0"));
 }
 
 TEST(NrbfDotNet, ReaderDecodesPromoFilesWithSharedNullAndUnicodeLinks) {
@@ -151,44 +87,26 @@ TEST(NrbfDotNet, ReaderDecodesPromoFilesWithSharedNullAndUnicodeLinks) {
     }
 }
 
-TEST(NrbfDotNet, FreshRecordHasInitialValuesEmptyListsAndANullStarList) {
+TEST(NrbfDotNet, FreshRecordsNullStarListReadsAsEmpty) {
     Value root = readOk(fixture("fresh.bin"));
     MemberReader r(root, "PlayerDataSerializeable");
     EXPECT_TRUE(r.isNull("StarsList"));
-    Result<Player> p = decodePlayer(root);
-    ASSERT_TRUE(p.ok()) << p.error();
-    EXPECT_EQ(*p, (Player{10000,
-                          100000,
-                          1,
-                          0,
-                          {},
-                          {},
-                          {},
-                          1,
-                          1,
-                          1,
-                          0,
-                          true,
-                          false,
-                          1,
-                          false,
-                          false,
-                          1,
-                          500000.0f}));
+    EXPECT_TRUE(r.int32List("StarsList").empty());
+    EXPECT_FALSE(r.isNull("CarsList"));
+    EXPECT_TRUE(r.objectList("CarsList", "PlayerCar").empty());
+    EXPECT_TRUE(r.ok()) << r.error();
 }
 
 // .NET's formatter wrote each fixture from the sample that samples.cpp builds value for value:
-// equal bytes mean .NET would read our files exactly as its own.
+// equal bytes mean .NET would read our files exactly as its own. The progress-record fixtures
+// are checked against the game's own encoder in tests/state/save_file_test.cpp.
 TEST(NrbfDotNet, WriterEmitsTheBytesDotNetEmitsForTheSameRecord) {
     struct Row {
         const char* kind;
         std::string_view library;
         const char* fixture;
     };
-    for (const Row& row : {Row{"player", samples::kVarnokLibrary, "player.bin"},
-                           Row{"promo", samples::kVarnokLibrary, "promo.bin"},
-                           Row{"fresh", samples::kVarnokLibrary, "fresh.bin"},
-                           Row{"player", samples::kOtherLibrary, "player_stuntsaves.bin"},
+    for (const Row& row : {Row{"promo", samples::kVarnokLibrary, "promo.bin"},
                            Row{"promo", samples::kOtherLibrary, "promo_stuntsaves.bin"}}) {
         SCOPED_TRACE(row.fixture);
         EXPECT_EQ(written(samples::byName(row.kind, row.library)), fixture(row.fixture));
@@ -203,8 +121,8 @@ TEST(NrbfRoundTrip, ReadThenWriteGivesTheSameBytesAndGraph) {
         Value root = readOk(bytes);
         EXPECT_EQ(written(root), bytes);
     }
-    Value player = samples::player(samples::kVarnokLibrary);
-    EXPECT_EQ(toJson(readOk(written(player))), toJson(player));
+    Value promo = samples::promo(samples::kVarnokLibrary);
+    EXPECT_EQ(toJson(readOk(written(promo))), toJson(promo));
 }
 
 TEST(NrbfRoundTrip, EveryKindOfValueSurvives) {
@@ -342,7 +260,7 @@ TEST(NrbfLists, MakeListPadsCapacityAndListItemsChecksSize) {
 }
 
 TEST(NrbfMemberReader, ReportsTheFirstFailureWithItsPath) {
-    Value root = samples::player(samples::kVarnokLibrary);
+    Value root = readOk(fixture("player.bin"));
     ClassObject* car = listItems(root.object()->find("CarsList")->value)->at(1).object();
     car->find("Speed")->value = int32_t{3};
     MemberReader r(root, "PlayerDataSerializeable");
@@ -376,13 +294,13 @@ TEST(NrbfMemberReader, ReportsTheFirstFailureWithItsPath) {
          "PlayerDataSerializeable.CarsList: expected an object of PlayerCar, found one of "
          "System.Collections.Generic.List`1"},
     };
-    Value fresh = samples::player(samples::kVarnokLibrary);
+    Value player = readOk(fixture("player.bin"));
     for (const Row& row : rows) {
-        MemberReader m(fresh, "PlayerDataSerializeable");
+        MemberReader m(player, "PlayerDataSerializeable");
         row.read(m);
         EXPECT_THAT(m.error(), HasSubstr(row.error)) << row.what;
     }
-    EXPECT_THAT(MemberReader(fresh, "PromoDataSrialized").error(),
+    EXPECT_THAT(MemberReader(player, "PromoDataSrialized").error(),
                 HasSubstr("expected an object of PromoDataSrialized, found one of "
                           "PlayerDataSerializeable"));
     EXPECT_FALSE(MemberReader(Value(int32_t{1}), "X").ok());

@@ -1,7 +1,8 @@
 // nrbf_tool json FILE                   the record in FILE as one line of JSON
 // nrbf_tool records FILE                FILE's records, one per line with byte offsets
-// nrbf_tool write KIND FILE [LIBRARY]   writes a sample record (player, promo or fresh), its
-//                                       classes in LIBRARY (default "Varnok, Version=1.0.0.0, ...")
+// nrbf_tool write promo FILE [LIBRARY]  writes the sample promotion list, its classes in LIBRARY
+//                                       (default "Varnok, Version=1.0.0.0, ..."); the progress
+//                                       record's samples come from the game's save_tool
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -25,8 +26,7 @@ bool load(const char* path, std::vector<uint8_t>& bytes) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: nrbf_tool json FILE | records FILE | write player|promo|fresh FILE "
-                 "[LIBRARY]\n");
+                 "usage: nrbf_tool json FILE | records FILE | write promo FILE [LIBRARY]\n");
     return 2;
 }
 

@@ -1,5 +1,7 @@
 // The sample records that tools/dotnet-check/Check.cs writes too, value for value, built in our
-// object model. Used by nrbf_tool and the tests; not part of the game.
+// object model. Used by nrbf_tool and the tests; not part of the game. The progress-record
+// samples belong to the game and live with it (src/state/tool); the promotion list's stays here
+// until that record joins the game.
 #pragma once
 
 #include <cstddef>
@@ -19,15 +21,10 @@ inline constexpr std::string_view kOtherLibrary =
 /// doubling as it fills.
 size_t grownCapacity(size_t count);
 
-/// A PlayerDataSerializeable with five cars, twelve stars and three environments.
-Value player(std::string_view library);
 /// A PromoDataSrialized with five entries: one link repeated, one null, one non-ASCII.
 Value promo(std::string_view library);
-/// A PlayerDataSerializeable with its own initial values, empty car and environment lists and
-/// no star list.
-Value fresh(std::string_view library);
 
-/// One of the above by name ("player", "promo", "fresh"); null for other names.
+/// One of the above by name ("promo"); null for other names.
 Value byName(std::string_view kind, std::string_view library);
 
 }  // namespace engine::nrbf::samples
