@@ -108,11 +108,9 @@ void PlayerDataController::LoadSaveDeafultData() {
         playerData.PlayerGold = defaults->PlayerGold;
         playerData.StarsList.assign(static_cast<size_t>(std::max(defaults->TotalLevels, 0)), 0);
         for (const DataContainerCar& d : defaults->CarsList)
-            playerData.CarsList.push_back({d.ID, d.UnlockPrice, d.UpgradePrice, d.UpgradeLevel,
-                                           d.Speed, d.Acceleration, d.Control, d.N2O, d.isLocked,
-                                           d.isFullyUpgraded});
+            playerData.CarsList.push_back(memberwise::copy<PlayerCar>(d));
         for (const PlayerEnvironmentDefaultData& e : defaults->envioronmentList)
-            playerData.envioronmentList.push_back({e.ID, e.UnlockPrice, e.isLocked});
+            playerData.envioronmentList.push_back(memberwise::copy<PlayerEnvironment>(e));
     }
     Save();
 }
