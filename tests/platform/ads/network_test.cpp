@@ -19,15 +19,8 @@ class HouseAdsTest : public testing_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        HouseAdNetwork::resetForTest();
         config.autoClose = true;
         HouseAdNetwork::configure(config);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        MediationService::resetForTest();
-        HouseAdNetwork::resetForTest();
-        Time::setTimeScale(1);
     }
 
     void reconfigure() { HouseAdNetwork::configure(config); }

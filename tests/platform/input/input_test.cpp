@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/program_reset.h"
 #include "platform/input/drive_input.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
@@ -24,12 +25,12 @@ void recordReport(std::string_view message) {
 class InputTest : public testing::Test {
   protected:
     void SetUp() override {
-        Input::reset();
+        ProgramReset::all();
         g_reports.clear();
         Input::setReporter(&recordReport);
         Input::setSource(&script_);
     }
-    void TearDown() override { Input::reset(); }
+    void TearDown() override { ProgramReset::all(); }
     static void frames(int count, double dt = kFrame) {
         for (int i = 0; i < count; ++i) Input::beginFrame(dt);
     }
@@ -320,11 +321,11 @@ SDL_Event padAxis(SDL_JoystickID pad, SDL_GameControllerAxis axis, Sint16 value)
 class SdlInputTest : public testing::Test {
   protected:
     void SetUp() override {
-        Input::reset();
+        ProgramReset::all();
         source_ = std::make_unique<SdlInputSource>(std::make_unique<FakeOpener>(openCount_));
         Input::setSource(source_.get());
     }
-    void TearDown() override { Input::reset(); }
+    void TearDown() override { ProgramReset::all(); }
     void send(const SDL_Event& e) { source_->handleSdlEvent(e); }
 
     std::map<int, int> openCount_;

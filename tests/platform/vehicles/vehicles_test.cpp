@@ -35,19 +35,10 @@ class Vehicles : public testing_support::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        CarController::resetForTest();
-        AICar::resetForTest();
-        Input::reset();
         Input::setSource(&keys);
         Runtime::setInputHook([](float dt) { Input::beginFrame(dt); });
         SceneManager::registerScene("Track", 0, [](Scene&) {});
         Runtime::loadSceneNow("Track");
-    }
-    void TearDown() override {
-        CarController::resetForTest();
-        AICar::resetForTest();
-        Input::reset();
-        EngineTest::TearDown();
     }
 
     Scene& scene() { return SceneManager::activeScene(); }
