@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/core/assets.h"
+#include "platform/core/json.h"
 #include "platform/core/storage.h"
 
 namespace level {
@@ -13,89 +12,10 @@ using engine::Error;
 using engine::Quat;
 using engine::Result;
 using engine::Vec3;
-using nlohmann::json;
+using Reader = engine::json::Reader;
 namespace geo = engine::geometry;
 
 namespace {
-
-/// Reads fields with checks, keeping the first error with its path.
-class Reader {
-  public:
-    Reader(const json& j, std::string path, std::string* error)
-        : j_(j), path_(std::move(path)), error_(error) {}
-
-    bool ok() const { return error_->empty(); }
-    void fail(const std::string& what) {
-        if (error_->empty()) *error_ = path_ + ": " + what;
-    }
-    const json* get(const char* key) const {
-        auto it = j_.find(key);
-        return it == j_.end() ? nullptr : &*it;
-    }
-    float number(const char* key, float fallback, float lo = -1e6f, float hi = 1e6f) {
-        const json* v = get(key);
-        if (!v) return fallback;
-        if (!v->is_number()) {
-            Reader(*v, path_ + "." + key, error_).fail("expected a number");
-            return fallback;
-        }
-        float f = v->get<float>();
-        if (!(f >= lo && f <= hi)) {
-            Reader(*v, path_ + "." + key, error_)
-                .fail("must lie between " + std::to_string(lo) + " and " + std::to_string(hi));
-            return fallback;
-        }
-        return f;
-    }
-    bool boolean(const char* key, bool fallback) {
-        const json* v = get(key);
-        if (!v) return fallback;
-        if (!v->is_boolean()) {
-            Reader(*v, path_ + "." + key, error_).fail("expected true or false");
-            return fallback;
-        }
-        return v->get<bool>();
-    }
-    std::string text(const char* key, std::string fallback = {}) {
-        const json* v = get(key);
-        if (!v) return fallback;
-        if (!v->is_string()) {
-            Reader(*v, path_ + "." + key, error_).fail("expected text");
-            return fallback;
-        }
-        return v->get<std::string>();
-    }
-    Vec3 vec3(const char* key, Vec3 fallback) {
-        const json* v = get(key);
-        if (!v) return fallback;
-        if (!v->is_array() || v->size() != 3 || !(*v)[0].is_number() || !(*v)[1].is_number() ||
-            !(*v)[2].is_number()) {
-            Reader(*v, path_ + "." + key, error_).fail("expected [x, y, z]");
-            return fallback;
-        }
-        return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
-    }
-    /// Items of an array member (absent: none).
-    std::vector<Reader> array(const char* key) {
-        std::vector<Reader> out;
-        const json* v = get(key);
-        if (!v) return out;
-        if (!v->is_array()) {
-            Reader(*v, path_ + "." + key, error_).fail("expected a list");
-            return out;
-        }
-        for (size_t i = 0; i < v->size(); ++i)
-            out.emplace_back((*v)[i], path_ + "." + key + "[" + std::to_string(i) + "]", error_);
-        return out;
-    }
-    const json& raw() const { return j_; }
-    const std::string& path() const { return path_; }
-
-  private:
-    const json& j_;
-    std::string path_;
-    std::string* error_;
-};
 
 Spot readSpot(Reader& r) {
     Spot s;
@@ -148,10 +68,9 @@ PieceSpec readPiece(Reader& r) {
 }  // namespace
 
 Result<LevelSpec> parseLevel(const std::string& text, const std::string& origin) {
-    json doc = json::parse(text, nullptr, false);
-    if (!doc.is_object()) return Error{origin + ": not a JSON object"};
-    std::string error;
-    Reader r(doc, origin, &error);
+    auto doc = Reader::parse(text, origin);
+    if (!doc) return Error{doc.error()};
+    Reader& r = *doc;
     LevelSpec s;
     s.number = static_cast<int>(r.number("number", 0, 0, 100));
     s.title = r.text("title");
@@ -164,19 +83,8 @@ Result<LevelSpec> parseLevel(const std::string& text, const std::string& origin)
     s.style.roadWidth = r.number("roadWidth", s.style.roadWidth, 3, 40);
     s.autopilotSpeed = r.number("autopilotSpeed", s.autopilotSpeed, 10, 300);
     for (Reader& p : r.array("track")) s.track.push_back(readPiece(p));
-    if (s.track.empty() && error.empty()) r.fail("the track has no pieces");
-    if (const json* cps = r.get("checkpoints")) {
-        if (!cps->is_array())
-            r.fail("checkpoints must be a list of distances");
-        else
-            for (auto& c : *cps) {
-                if (!c.is_number()) {
-                    r.fail("checkpoints must be a list of distances");
-                    break;
-                }
-                s.checkpoints.push_back(c.get<float>());
-            }
-    }
+    if (s.track.empty() && r.ok()) r.fail("the track has no pieces");
+    s.checkpoints = r.numbers("checkpoints", "checkpoints must be a list of distances");
     for (Reader& k : r.array("healthKits")) s.healthKits.push_back(readSpot(k));
     for (Reader& k : r.array("vanishing")) s.vanishing.push_back(readSpot(k));
     for (Reader& k : r.array("rampCameras")) s.rampCameras.push_back(readSpot(k));
@@ -192,16 +100,13 @@ Result<LevelSpec> parseLevel(const std::string& text, const std::string& origin)
         hz.period = h.number("period", 0.8f, 0.05f, 60);
         s.hazards.push_back(hz);
     }
-    if (const json* sw = r.get("vehicleSwitch")) {
-        Reader swr(*sw, origin + ".vehicleSwitch", &error);
-        s.vehicleSwitch = readSpot(swr);
-    }
-    if (!s.survival && s.number > 0 && s.checkpoints.empty() && error.empty())
+    if (std::optional<Reader> sw = r.object("vehicleSwitch")) s.vehicleSwitch = readSpot(*sw);
+    if (!s.survival && s.number > 0 && s.checkpoints.empty() && r.ok())
         r.fail("a checkpoint level needs checkpoints");
-    for (size_t i = 1; i < s.checkpoints.size() && error.empty(); ++i)
+    for (size_t i = 1; i < s.checkpoints.size() && r.ok(); ++i)
         if (s.checkpoints[i] <= s.checkpoints[i - 1])
             r.fail("checkpoints must increase along the track");
-    if (!error.empty()) return Error{error};
+    if (!r.ok()) return Error{r.error()};
     return s;
 }
 

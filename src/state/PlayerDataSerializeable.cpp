@@ -1,42 +1,45 @@
 #include "state/PlayerDataSerializeable.h"
 
-#include <charconv>
-#include <cstdlib>
 #include <type_traits>
 
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 namespace {
-/// The float as the double with the same shortest decimal form, so 0.1f prints as 0.1.
-double shortest(float f) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    return ec == std::errc() ? std::strtod(std::string(buf, end).c_str(), nullptr) : f;
-}
 
 template <class T>
 struct IsList : std::false_type {};
 template <class T>
 struct IsList<std::vector<T>> : std::true_type {};
 
-/// A record as an object of its members in table order, a list as an array.
+/// A record as an object of its members in table order.
 template <class T>
-nlohmann::ordered_json jsonOf(const T& value) {
-    if constexpr (memberwise::Record<T>) {
-        nlohmann::ordered_json object = nlohmann::ordered_json::object();
-        T::members(value, [&object](std::string_view name, const auto& member) {
-            object[std::string(name)] = jsonOf(member);
-        });
-        return object;
-    } else if constexpr (IsList<T>::value) {
-        nlohmann::ordered_json array = nlohmann::ordered_json::array();
-        for (const auto& item : value) array.push_back(jsonOf(item));
-        return array;
-    } else if constexpr (std::is_same_v<T, float>) {
-        return shortest(value);
+engine::json::Writer jsonOf(const T& record);
+
+/// Adds one member (a record, a list of numbers or records, a number or a flag).
+template <class Json, class Key, class M>
+void put(Json& out, Key key, const M& value) {
+    if constexpr (memberwise::Record<M>) {
+        out.add(key, jsonOf(value));
+    } else if constexpr (IsList<M>::value) {
+        engine::json::Writer list = engine::json::Writer::array();
+        for (const auto& item : value) {
+            if constexpr (memberwise::Record<std::remove_cvref_t<decltype(item)>>)
+                list.push(jsonOf(item));
+            else
+                list.push(item);
+        }
+        out.add(key, std::move(list));
     } else {
-        return value;
+        out.add(key, value);
     }
+}
+
+template <class T>
+engine::json::Writer jsonOf(const T& record) {
+    engine::json::Writer object = engine::json::Writer::object();
+    T::members(record,
+               [&object](std::string_view name, const auto& member) { put(object, name, member); });
+    return object;
 }
 
 template <class T>
