@@ -31,12 +31,3 @@ function(varnok_test name)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "VARNOK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
-
-# Adds every listed subdirectory that exists, so modules can land one at a time.
-macro(varnok_subdirs)
-  foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endmacro()

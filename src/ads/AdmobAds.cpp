@@ -2,7 +2,6 @@
 
 #include "ads/AdsManager.h"
 #include "platform/core/log.h"
-#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 
@@ -152,7 +151,3 @@ void AdmobAds::HandleRewardBasedVideoRewarded(const Ad&, const Reward&) {
     if (AdsManager::instance) AdsManager::instance->admobRewardedAdCallBack(true);
     engine::log::info("User rewarded with: ");
 }
-
-namespace {
-const bool kReset = engine::ProgramReset::add("AdmobAds", {ENGINE_INITIAL(AdmobAds, instance)});
-}  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/ads/sdk.h"
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 
 class AdmobAds : public engine::Component {
   public:
@@ -91,3 +92,7 @@ class AdmobAds : public engine::Component {
     typename engine::ads::AdEvent<Args>::Handler handler(
         void (AdmobAds::*member)(const engine::ads::Ad&, const Args&));
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kAdmobAdsReset =
+    engine::ProgramReset::add("AdmobAds", {ENGINE_INITIAL(AdmobAds, instance)});

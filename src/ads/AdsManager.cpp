@@ -7,7 +7,6 @@
 #include "platform/ads/mediation.h"
 #include "platform/ads/sdk.h"
 #include "platform/core/log.h"
-#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "state/PlayerDataController.h"
@@ -154,17 +153,8 @@ bool AdsManager::isRewardedVideoPending() {
     return pending().has_value();
 }
 
-namespace {
-const bool kReset = engine::ProgramReset::add(
-    "AdsManager",
-    {ENGINE_INITIAL(AdsManager, Zone_ID), ENGINE_INITIAL(AdsManager, adsCounter),
-     ENGINE_INITIAL(AdsManager, count), ENGINE_INITIAL(AdsManager, instance),
-     ENGINE_INITIAL(AdsManager, isShowMenuAd), ENGINE_INITIAL(AdsManager, isUnLockLevel),
-     ENGINE_INITIAL(AdsManager, isRevive)},
-    [] {
-        // The request of a video still on its way is forgotten with it.
-        if (auto& p = pending()) p->video->destroy();
-        pending().reset();
-        nextRequestId = 1;
-    });
-}  // namespace
+void AdsManager::dropPendingRewardedVideo() {
+    if (auto& p = pending()) p->video->destroy();
+    pending().reset();
+    nextRequestId = 1;
+}

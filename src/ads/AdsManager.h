@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 
 class AdsManager : public engine::Component {
   public:
@@ -50,9 +51,20 @@ class AdsManager : public engine::Component {
 
     /// True while a flagged request's rewarded video has not given its result.
     static bool isRewardedVideoPending();
+    /// Forgets the video of a flagged request on its way, result and all (a program reset).
+    static void dropPendingRewardedVideo();
 
   protected:
     void onCreate() override;
     void onStart() override;
     void onDestroy() override;
 };
+
+/// Every program reset puts these back to their start-up values and forgets a video on its way.
+inline const bool kAdsManagerReset = engine::ProgramReset::add(
+    "AdsManager",
+    {ENGINE_INITIAL(AdsManager, Zone_ID), ENGINE_INITIAL(AdsManager, adsCounter),
+     ENGINE_INITIAL(AdsManager, count), ENGINE_INITIAL(AdsManager, instance),
+     ENGINE_INITIAL(AdsManager, isShowMenuAd), ENGINE_INITIAL(AdsManager, isUnLockLevel),
+     ENGINE_INITIAL(AdsManager, isRevive)},
+    &AdsManager::dropPendingRewardedVideo);

@@ -6,7 +6,6 @@
 #include "ads/RewardRoutes.h"
 #include "menus/MainMenuManager.h"
 #include "platform/ads/mediation.h"
-#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 #include "state/MConstants.h"
 #include "state/PlayerDataController.h"
@@ -143,8 +142,3 @@ void LevelSelectionMenuManager::LoadLevel() {
     if (!scene || engine::SceneManager::loadPending()) return;
     engine::SceneManager::loadSceneAsync(*scene);
 }
-
-namespace {
-const bool kReset = engine::ProgramReset::add(
-    "LevelSelectionMenuManager", {ENGINE_INITIAL(LevelSelectionMenuManager, Instance)});
-}  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 #include "platform/ui/widgets.h"
 
 class MainMenuManager;
@@ -71,3 +72,7 @@ class LevelSelectionMenuManager : public engine::Component {
 
     PlayerDataSerializeable* playerData = nullptr;
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kLevelSelectionMenuManagerReset = engine::ProgramReset::add(
+    "LevelSelectionMenuManager", {ENGINE_INITIAL(LevelSelectionMenuManager, Instance)});

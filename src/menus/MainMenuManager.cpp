@@ -8,7 +8,6 @@
 #include "platform/core/app.h"
 #include "platform/core/audio_listener.h"
 #include "platform/core/log.h"
-#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/input/input.h"
@@ -200,11 +199,3 @@ void MainMenuManager::PromoteGame() {
     if (!promo) return;
     engine::log::info("no promotion list is loaded; the promotion button does nothing");
 }
-
-namespace {
-// The out-of-cash pop-up's flag belongs to the navigator's pop-ups.
-const bool kReset =
-    engine::ProgramReset::add("MainMenuManager", {ENGINE_INITIAL(MainMenuManager, Instance),
-                                                  ENGINE_INITIAL(MainMenuManager, isRankUp),
-                                                  ENGINE_INITIAL(OutOfCashMenu, isCarBuy)});
-}  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 #include "platform/ui/widgets.h"
 #include "promo/PromoDataSerializeableScript.h"
 #include "state/MConstants.h"
@@ -93,3 +94,8 @@ class MainMenuManager : public engine::Component {
     void setMenuVisible(MenuNames menu, bool visible);
     void setSubMenuVisible(SubMenuNames menu, bool visible);
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kMainMenuManagerReset = engine::ProgramReset::add(
+    "MainMenuManager",
+    {ENGINE_INITIAL(MainMenuManager, Instance), ENGINE_INITIAL(MainMenuManager, isRankUp)});

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/program_reset.h"
 #include "platform/core/time.h"
 #include "platform/vehicles/car_controller.h"
 #include "race/ReadyToGO.h"
@@ -87,7 +86,3 @@ void Autopilot::onFixedUpdate() {
     }
     c->input = in;
 }
-
-namespace {
-const bool kReset = engine::ProgramReset::add("Autopilot", {ENGINE_INITIAL(Autopilot, enabled)});
-}  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 #include "race/level_data.h"
 
 namespace engine {
@@ -38,3 +39,7 @@ class Autopilot : public engine::Component {
     float briefingShown_ = 0;
     engine::Transform* seen_ = nullptr;
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kAutopilotReset =
+    engine::ProgramReset::add("Autopilot", {ENGINE_INITIAL(Autopilot, enabled)});

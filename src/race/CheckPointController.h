@@ -4,6 +4,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 
 class CheckPointController : public engine::Component {
   public:
@@ -23,3 +24,7 @@ class CheckPointController : public engine::Component {
         if (instance == this) instance = nullptr;
     }
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kCheckPointControllerReset = engine::ProgramReset::add(
+    "CheckPointController", {ENGINE_INITIAL(CheckPointController, instance)});

@@ -5,7 +5,6 @@
 #include "ads/AdsManager.h"
 #include "ads/RewardRoutes.h"
 #include "platform/core/log.h"
-#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/physics/components.h"
@@ -123,9 +122,3 @@ void HudMenuManager::Revive() {
     Time::setTimeScale(1);
     log::info("Run revived");
 }
-
-namespace {
-const bool kReset = engine::ProgramReset::add(
-    "HudMenuManager",
-    {ENGINE_INITIAL(HudMenuManager, instance), ENGINE_INITIAL(HudMenuManager, Damage)});
-}  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 #include "platform/ui/widgets.h"
 
 class HudMenuManager : public engine::Component {
@@ -50,3 +51,8 @@ class HudMenuManager : public engine::Component {
     /// when the video gives its result.
     bool endWaitsForVideo = false;
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kHudMenuManagerReset = engine::ProgramReset::add(
+    "HudMenuManager",
+    {ENGINE_INITIAL(HudMenuManager, instance), ENGINE_INITIAL(HudMenuManager, Damage)});

@@ -1,6 +1,5 @@
 #include "race/LevelRun.h"
 
-#include "platform/core/program_reset.h"
 #include "platform/vehicles/bike.h"
 #include "race/Autopilot.h"
 #include "race/VehicleSpawner.h"
@@ -27,7 +26,3 @@ void LevelRun::onUpdate() {
         autopilot->stopAt = stopAt;
     }
 }
-
-namespace {
-const bool kReset = engine::ProgramReset::add("LevelRun", {ENGINE_INITIAL(LevelRun, directStart)});
-}  // namespace

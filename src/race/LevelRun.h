@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 #include "race/level_data.h"
 
 namespace engine {
@@ -31,3 +32,7 @@ class LevelRun : public engine::Component {
   private:
     bool done_ = false;
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kLevelRunReset =
+    engine::ProgramReset::add("LevelRun", {ENGINE_INITIAL(LevelRun, directStart)});

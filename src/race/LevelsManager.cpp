@@ -1,6 +1,5 @@
 #include "race/LevelsManager.h"
 
-#include "platform/core/program_reset.h"
 #include "race/Level.h"
 #include "state/MConstants.h"
 
@@ -34,8 +33,3 @@ void LevelsManager::HideStoryCamera() {
     Level* level = currentLevel();
     if (level && level->storyCamera) level->storyCamera->setActive(false);
 }
-
-namespace {
-const bool kReset =
-    engine::ProgramReset::add("LevelsManager", {ENGINE_INITIAL(LevelsManager, instance)});
-}  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 #include "platform/render/components.h"
 
 class Level;
@@ -32,3 +33,7 @@ class LevelsManager : public engine::Component {
     void onCreate() override;
     void onDestroy() override;
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kLevelsManagerReset =
+    engine::ProgramReset::add("LevelsManager", {ENGINE_INITIAL(LevelsManager, instance)});

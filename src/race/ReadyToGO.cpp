@@ -1,6 +1,5 @@
 #include "race/ReadyToGO.h"
 
-#include "platform/core/program_reset.h"
 #include "platform/vehicles/mobile_controls.h"
 #include "race/LevelsManager.h"
 #include "state/MConstants.h"
@@ -42,7 +41,3 @@ void ReadyToGO::Counter() {
     }
     if (blackImage) blackImage->setActive(false);
 }
-
-namespace {
-const bool kReset = engine::ProgramReset::add("ReadyToGO", {ENGINE_INITIAL(ReadyToGO, count)});
-}  // namespace

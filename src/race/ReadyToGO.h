@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 
 namespace engine {
 class MobileControls;
@@ -27,3 +28,7 @@ class ReadyToGO : public engine::Component {
   protected:
     void onStart() override;
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kReadyToGOReset =
+    engine::ProgramReset::add("ReadyToGO", {ENGINE_INITIAL(ReadyToGO, count)});

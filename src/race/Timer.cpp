@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/core/program_reset.h"
 #include "platform/core/time.h"
 #include "race/HudMenuManager.h"
 #include "race/Level.h"
@@ -80,7 +79,3 @@ int Timer::getStars() const {
     const Level* l = level();
     return starsFor(l ? l->time : 0, time);
 }
-
-namespace {
-const bool kReset = engine::ProgramReset::add("Timer", {ENGINE_INITIAL(Timer, Instance)});
-}  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 #include "platform/ui/widgets.h"
 
 class Timer : public engine::Component {
@@ -36,3 +37,7 @@ class Timer : public engine::Component {
     float time = 0;
     float tempTime = 0;
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kTimerReset =
+    engine::ProgramReset::add("Timer", {ENGINE_INITIAL(Timer, Instance)});

@@ -1,6 +1,5 @@
 #include "race/TrackTriggers.h"
 
-#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/physics/components.h"
@@ -198,8 +197,3 @@ void IndicatorController::onStart() {
         PlayerDataController::Instance->playerData.CurrentMode == 1)
         gameObject().setActive(false);
 }
-
-namespace {
-const bool kReset = engine::ProgramReset::add("FinishLineController",
-                                              {ENGINE_INITIAL(FinishLineController, instance)});
-}  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 
 namespace engine {
 class CapsuleCollider;
@@ -120,3 +121,7 @@ class IndicatorController : public engine::Component {
   protected:
     void onStart() override;
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kFinishLineControllerReset = engine::ProgramReset::add(
+    "FinishLineController", {ENGINE_INITIAL(FinishLineController, instance)});

@@ -4,7 +4,6 @@
 #include "platform/ads/mediation.h"
 #include "platform/core/app.h"
 #include "platform/core/log.h"
-#include "platform/core/program_reset.h"
 #include "platform/core/random.h"
 #include "platform/physics/components.h"
 #include "platform/vehicles/bike.h"
@@ -134,8 +133,3 @@ void VehicleSwitcher::onTriggerEnter(Collider& other) {
     }
     gameObject().setActive(false);
 }
-
-namespace {
-const bool kReset =
-    engine::ProgramReset::add("VehicleSpawner", {ENGINE_INITIAL(VehicleSpawner, instance)});
-}  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 
 namespace engine {
@@ -53,3 +54,7 @@ class VehicleSwitcher : public engine::Component {
   protected:
     void onTriggerEnter(engine::Collider& other) override;
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kVehicleSpawnerReset =
+    engine::ProgramReset::add("VehicleSpawner", {ENGINE_INITIAL(VehicleSpawner, instance)});

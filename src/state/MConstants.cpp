@@ -1,6 +1,5 @@
 #include "state/MConstants.h"
 
-#include "platform/core/program_reset.h"
 #include "platform/core/settings.h"
 
 void MConstants::loadSettings() {
@@ -19,14 +18,3 @@ const std::string* MConstants::environmentScene(int environment) {
             return nullptr;
     }
 }
-
-namespace {
-const bool kReset = engine::ProgramReset::add(
-    "MConstants",
-    {ENGINE_INITIAL(MConstants, CurrentLevelNumber), ENGINE_INITIAL(MConstants, isPlayerWin),
-     ENGINE_INITIAL(MConstants, Env_1), ENGINE_INITIAL(MConstants, Env_2),
-     ENGINE_INITIAL(MConstants, Env_3), ENGINE_INITIAL(MConstants, RATE_US),
-     ENGINE_INITIAL(MConstants, isTimeOver), ENGINE_INITIAL(MConstants, isGameOver),
-     ENGINE_INITIAL(MConstants, isGameStarted), ENGINE_INITIAL(MConstants, CurrentGameMode),
-     ENGINE_INITIAL(MConstants, isGoToGrage)});
-}  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include "platform/core/program_reset.h"
 
 class MConstants {
   public:
@@ -34,3 +35,13 @@ class MConstants {
 
 /// How the motorbike controller reads the rider's input.
 enum class ControlMode : int32_t { simple = 1, touch = 2 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kMConstantsReset = engine::ProgramReset::add(
+    "MConstants",
+    {ENGINE_INITIAL(MConstants, CurrentLevelNumber), ENGINE_INITIAL(MConstants, isPlayerWin),
+     ENGINE_INITIAL(MConstants, Env_1), ENGINE_INITIAL(MConstants, Env_2),
+     ENGINE_INITIAL(MConstants, Env_3), ENGINE_INITIAL(MConstants, RATE_US),
+     ENGINE_INITIAL(MConstants, isTimeOver), ENGINE_INITIAL(MConstants, isGameOver),
+     ENGINE_INITIAL(MConstants, isGameStarted), ENGINE_INITIAL(MConstants, CurrentGameMode),
+     ENGINE_INITIAL(MConstants, isGoToGrage)});

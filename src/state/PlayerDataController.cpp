@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "platform/core/log.h"
-#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 #include "platform/core/storage.h"
 #include "state/PlayerData.h"
@@ -120,8 +119,3 @@ void PlayerDataController::Save() {
         Storage::writeFileAtomic(savePath(), encodeSave(playerData), {.keepBackup = true});
     if (!s) engine::log::error("Could not save progress: " + s.error());
 }
-
-namespace {
-const bool kReset = engine::ProgramReset::add("PlayerDataController",
-                                              {ENGINE_INITIAL(PlayerDataController, Instance)});
-}  // namespace

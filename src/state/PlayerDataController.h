@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 #include "state/PlayerDataSerializeable.h"
 
 class PlayerDataController : public engine::Component {
@@ -39,3 +40,7 @@ class PlayerDataController : public engine::Component {
 
     std::string fileName = "/GameState.Gd";
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kPlayerDataControllerReset = engine::ProgramReset::add(
+    "PlayerDataController", {ENGINE_INITIAL(PlayerDataController, Instance)});

@@ -14,7 +14,7 @@
 #include "platform/input/sdl_input.h"
 #include "platform/render/components.h"
 #include "platform/render/gl_render_server.h"
-#include "platform/render/sdl_events.h"
+#include "platform/render/sdl_events_internal.h"
 #include "platform/render/ui_fonts.h"
 #include "platform/render/window.h"
 #include "platform/ui/pointer.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/core/log.h"
-#include "platform/render/sdl_events.h"
+#include "platform/render/sdl_events_internal.h"
 #include "platform/render/ui_fonts.h"
 #include "platform/render/ui_overlay_internal.h"
 

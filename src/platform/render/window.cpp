@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/render/sdl_events.h"
+#include "platform/render/sdl_events_internal.h"
 
 namespace engine {
 

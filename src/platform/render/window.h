@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class EventListener;  // platform/render/sdl_events.h
+class EventListener;  // platform/render/sdl_events_internal.h
 
 struct WindowConfig {
     int width = 1280;  ///< window size in screen coordinates

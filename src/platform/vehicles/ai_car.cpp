@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/program_reset.h"
 #include "platform/core/scene.h"
 #include "platform/vehicles/car_controller.h"
 
@@ -115,9 +114,5 @@ void AICar::onFixedUpdate() {
     }
     car_->input = in;
 }
-
-namespace {
-const bool kReset = ProgramReset::add("AICar", {ENGINE_INITIAL(AICar, rankProvider)});
-}  // namespace
 
 }  // namespace engine

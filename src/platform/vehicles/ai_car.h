@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 
 namespace engine {
 
@@ -31,7 +32,6 @@ class AICar : public Component {
     /// The rank bonus: the game sets this to read the player's rank; empty or nullopt keeps
     /// every car's top speed.
     static inline std::function<std::optional<int>()> rankProvider;
-    static void resetForTest() { rankProvider = nullptr; }
 
     /// The path to drive; the scene's first WaypointPath when null at start.
     WaypointPath* path = nullptr;
@@ -63,5 +63,8 @@ class AICar : public Component {
     CarController* car_ = nullptr;
     int target_ = -1;
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kAICarReset = ProgramReset::add("AICar", {ENGINE_INITIAL(AICar, rankProvider)});
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_bank.h"
-#include "platform/core/program_reset.h"
 #include "platform/core/time.h"
 #include "platform/physics/components.h"
 #include "platform/vehicles/mobile_controls.h"
@@ -261,11 +260,5 @@ void CarController::onHide() {
     brakeInput_ = 0;
     throttleInput_ = 0;
 }
-
-namespace {
-const bool kReset = ProgramReset::add(
-    "CarController",
-    {ENGINE_INITIAL(CarController, isResetting), ENGINE_INITIAL(CarController, behaviorPreset)});
-}  // namespace
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include <array>
 
 #include "platform/core/object.h"
+#include "platform/core/program_reset.h"
 #include "platform/input/drive_input.h"
 
 namespace engine {
@@ -68,11 +69,6 @@ class CarController : public Component {
     static inline bool isResetting = false;
     /// The driving-behaviour preset every car uses unless it has its own (0..5).
     static inline int behaviorPreset = 0;
-    /// Back to a fresh program.
-    static void resetForTest() {
-        isResetting = false;
-        behaviorPreset = 0;
-    }
 
     /// Filled by scripts, the autopilot and AI drivers; read every physics step.
     DriveInput input;
@@ -140,5 +136,10 @@ class CarController : public Component {
     float nitro_ = 1;
     bool boosting_ = false;
 };
+
+/// Every program reset puts these back to their start-up values.
+inline const bool kCarControllerReset = ProgramReset::add(
+    "CarController",
+    {ENGINE_INITIAL(CarController, isResetting), ENGINE_INITIAL(CarController, behaviorPreset)});
 
 }  // namespace engine

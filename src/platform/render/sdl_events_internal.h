@@ -1,5 +1,5 @@
-// SDL adapter side of the window: for code that must see raw SDL events or handles (the input
-// module, the UI drawer). Nothing else includes this header.
+// SDL adapter side of the window, for the platform code that must see raw SDL events or handles
+// (the window backend, the UI drawer). Game code never includes it.
 #pragma once
 
 #include <SDL.h>
