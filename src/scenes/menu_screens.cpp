@@ -47,16 +47,21 @@ ui::Button& card(GameObject& parent, const std::string& name, Layout layout, con
     return b;
 }
 
+/// A screen the menu scene built first; a hidden stand-in if it did not.
 GameObject& find(Scene& scene, const char* name) {
     GameObject* o = scene.findByName(name, true);
-    ENGINE_ASSERT(o, "the menu scene builds its menus and pop-ups first");
+    if (!ENGINE_CHECK(o, "the menu scene builds its menus and pop-ups first")) {
+        GameObject& standIn = scene.createObject(name);
+        standIn.setActive(false);
+        return standIn;
+    }
     return *o;
 }
 
-/// The panel of a pop-up made by kit::popup.
+/// The panel of a pop-up made by kit::popup (the pop-up itself if it has none).
 GameObject& panelOf(GameObject& popupRoot) {
     Transform* panel = popupRoot.transform().find("Panel");
-    ENGINE_ASSERT(panel, "a pop-up has its panel");
+    if (!ENGINE_CHECK(panel, "a pop-up has its panel")) return popupRoot;
     return panel->gameObject();
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/core/program_reset.h"
 
 namespace engine {
 namespace {
@@ -68,5 +69,9 @@ bool assertFailed(std::string_view expression, std::string_view message, std::st
     g_handler(expression, message, file, line);
     return false;
 }
+
+namespace {
+const bool kReset = ProgramReset::add("asserts", {}, &resetAssertsForTest, ResetStage::Services);
+}  // namespace
 
 }  // namespace engine

@@ -54,9 +54,3 @@ namespace detail {
     ::engine::detail::checked(static_cast<bool>(cond) || \
                               ::engine::assertFailed(#cond, msg, __FILE__, __LINE__))
 
-/// The statement form, left for game code that has not moved to ENGINE_CHECK; the recovery
-/// still has to follow it.
-#define ENGINE_ASSERT(cond, msg)       \
-    do {                               \
-        (void)ENGINE_CHECK(cond, msg); \
-    } while (0)
