@@ -152,9 +152,11 @@ void MainMenuManager::openCarUpGradePopup() {
     PlayerDataSerializeable* r = record();
     PlayerCar* car = r ? r->selectedCar() : nullptr;
     if (!car) return;
-    if (r->PlayerCash < car->UpgradePrice)
+    if (r->PlayerCash < car->UpgradePrice) {
+        // The pop-up shows the cash figures of the upgrade; isCarBuy keeps its value.
+        OutOfCashMenu::isCarUpgrade = true;
         showSubMenu(SubMenuNames::OUT_OF_CASH);
-    else
+    } else
         showSubMenu(SubMenuNames::CAR_UPGRADE_POPUP);
 }
 

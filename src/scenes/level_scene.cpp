@@ -404,10 +404,7 @@ namespace {
 /// One selectable vehicle: the car template with its look, the guide arrow, and the top speed
 /// that the garage's stats give it.
 Template playerVehicle(int id, Kit& kit) {
-    CarTemplateOptions o;
-    o.name = "PlayerCar" + std::to_string(id);
-    o.visuals = effects::carVisuals({.body = vehicleColour(id)});
-    Template car = carTemplate(o);
+    Template car = carTemplate(playerCarOptions(id));
     Mesh arrow = kit.arrowMesh;
     Material green = kit.green;
     return {car.name, [car, id, arrow, green](GameObject& root) {

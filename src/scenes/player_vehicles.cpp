@@ -1,5 +1,7 @@
 #include "scenes/player_vehicles.h"
 
+#include <string>
+
 #include "platform/core/object.h"
 #include "platform/vehicles/car_controller.h"
 #include "state/PlayerDataController.h"
@@ -12,10 +14,27 @@ constexpr engine::Color kColours[kVehicleCount] = {
     engine::Color::hex(0x1f9e5a), engine::Color::hex(0x7b2cbf)};
 /// km/h added to the speed stat: the first car's 80 gives 150 km/h.
 constexpr float kTopSpeedBase = 70;
+
+int known(int id) {
+    return id >= 1 && id <= kVehicleCount ? id : 1;
+}
 }  // namespace
 
+effects::CarLook playerCarLook(int id) {
+    return {.body = kColours[known(id) - 1]};
+}
+
+engine::CarTemplateOptions playerCarOptions(int id) {
+    const effects::CarLook look = playerCarLook(id);
+    engine::CarTemplateOptions o;
+    o.name = "PlayerCar" + std::to_string(known(id));
+    o.police = look.police;
+    o.visuals = effects::carVisuals(look);
+    return o;
+}
+
 engine::Color vehicleColour(int id) {
-    return id >= 1 && id <= kVehicleCount ? kColours[id - 1] : kColours[0];
+    return playerCarLook(id).body;
 }
 
 void applyGarageStats(engine::GameObject& root, int id) {

@@ -1,8 +1,11 @@
-// The five vehicles a player can choose, as the race scenes build them: one colour each, and
-// the top speed that the garage's speed stat gives.
+// The five vehicles a player can choose, as every scene builds them: the look of each, the
+// template options the race and the garage's showroom share, and the top speed that the
+// garage's speed stat gives.
 #pragma once
 
+#include "effects/looks.h"
 #include "platform/core/math.h"
+#include "platform/vehicles/vehicle_templates.h"
 
 namespace engine {
 class GameObject;
@@ -12,7 +15,14 @@ namespace scenes {
 
 inline constexpr int kVehicleCount = 5;  ///< ids 1 to 5
 
-/// The body colour of vehicle `id`; the first vehicle's for ids outside 1 to 5.
+/// What vehicle `id` looks like; the first vehicle's look for ids outside 1 to 5.
+effects::CarLook playerCarLook(int id);
+
+/// The player's car template options of vehicle `id` ("PlayerCar<id>", its look): what the level
+/// scene and the circuits spawn and what the garage puts on show.
+engine::CarTemplateOptions playerCarOptions(int id);
+
+/// The body colour of vehicle `id` (the colour of its look).
 engine::Color vehicleColour(int id);
 
 /// Gives the car under `root` the top speed of vehicle `id`'s speed stat in the progress record

@@ -472,10 +472,7 @@ void dress(Scene& scene, Camera& camera) {
 /// One selectable car: the car template with its look, the garage's top speed, and the chase
 /// camera pointed at it.
 Template playerCar(int id) {
-    CarTemplateOptions o;
-    o.name = "PlayerCar" + std::to_string(id);
-    o.visuals = effects::carVisuals({.body = vehicleColour(id)});
-    Template car = carTemplate(o);
+    Template car = carTemplate(playerCarOptions(id));
     return {car.name, [car, id](GameObject& root) {
                 car.build(root);
                 applyGarageStats(root, id);

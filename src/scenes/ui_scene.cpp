@@ -1,5 +1,6 @@
 // "UIScene": the menu scene with the progress-record owner, the ad facade and the AdMob adapter,
 // the navigator, its four full-screen menus and its eleven pop-ups.
+#include "scenes/garage_screens.h"
 #include "scenes/menu_screens.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
@@ -73,9 +74,9 @@ void buildUiScene(Scene& scene) {
     auto& nav = navObj.addComponent<MainMenuManager>();
     MainMenuManager* m = &nav;
 
-    GameObject& canvas =
-        kit::image(scene.createObject("Canvas"), "Background", Layout::fill(), theme::backdrop)
-            .gameObject();
+    ui::Image& backdrop =
+        kit::image(scene.createObject("Canvas"), "Background", Layout::fill(), theme::backdrop);
+    GameObject& canvas = backdrop.gameObject();
 
     // ---- the four full-screen menus, in MenuNames order ----
     GameObject& mainMenu = fullMenu(canvas, "MAIN_MENU", "", Color::clear());
@@ -109,18 +110,6 @@ void buildUiScene(Scene& scene) {
                "Our games", 22, theme::muted);
 
     GameObject& garage = fullMenu(canvas, "VEHICLE_MENU", "Garage", Color::clear());
-    kit::button(
-        garage, "openGameModesMenu", Layout::at({1, 1}, {260, 84}, {-170, -80}), "NEXT",
-        [m] { m->openGameModesMenu(); }, theme::primary, 40);
-    kit::button(
-        garage, "openCarUnlockPopup", Layout::at({0.5f, 1}, {240, 72}, {-130, -80}), "Buy",
-        [m] { m->openCarUnlockPopup(); }, theme::secondary);
-    kit::button(
-        garage, "openCarUpGradePopup", Layout::at({0.5f, 1}, {240, 72}, {130, -80}), "Upgrade",
-        [m] { m->openCarUpGradePopup(); }, theme::secondary);
-    kit::button(
-        garage, "BackToStartMenu", Layout::at({0, 1}, {200, 64}, {140, -80}), "Menu",
-        [m] { m->BackToStartMenu(); }, theme::quiet);
 
     fullMenu(canvas, "MODE_SELCT_MENU", "Choose a mode", Color::clear());
     fullMenu(canvas, "ENVIORNMENT_SELECTION", "Choose a track set", Color::clear());
@@ -181,6 +170,7 @@ void buildUiScene(Scene& scene) {
         subMenus.push_back(root);
     }
     buildModeScreens(scene, nav);
+    buildGarageScreens(scene, nav, backdrop);
 
     for (const char* name : {"VEHICLE_MENU", "MODE_SELCT_MENU", "ENVIORNMENT_SELECTION"})
         scene.findByName(name, true)->setActive(false);

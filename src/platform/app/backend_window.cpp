@@ -142,11 +142,13 @@ class WindowBackend final : public Backend {
 
     void waitForNextFrame() override {
         if (frameBudget_.count() <= 0) return;
-        // A screen of menus that nobody has touched for a second is drawn at a quarter of the
-        // rate: the software renderer would otherwise spend a core on an unchanging picture.
-        // The first touch brings the full rate back.
+        // A screen of menus (or a 3D picture where nothing moves) that nobody has touched for a
+        // second is drawn at a quarter of the rate: the software renderer would otherwise spend
+        // a core on an unchanging picture. The first touch, or the first thing that moves,
+        // brings the full rate back.
         std::chrono::duration<double> budget = frameBudget_;
-        if (!Camera::current() && idleFrames_ > kIdleAfterFrames)
+        const bool still = !Camera::current() || !Graphics::pictureChanged();
+        if (still && idleFrames_ > kIdleAfterFrames)
             budget = std::max(budget, std::chrono::duration<double>(1.0 / kIdleRate));
         next_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(budget);
         auto now = std::chrono::steady_clock::now();

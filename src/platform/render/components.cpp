@@ -1,6 +1,7 @@
 #include "platform/render/components.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -18,6 +19,10 @@ struct GraphicsState {
     std::vector<Camera*> cameras;
     std::vector<Light*> lights;
     std::vector<ParticleSystem*> emitters;
+    // Something drawn moved, appeared, vanished or changed its look since the last sync; and
+    // whether the last sync found so.
+    bool changing = true;
+    bool changed = true;
 };
 
 GraphicsState& gs() {
@@ -38,6 +43,24 @@ void delist(std::vector<T*>& list, T* item) {
         *it = list.back();
         list.pop_back();
     }
+}
+
+void markChanged() {
+    gs().changing = true;
+}
+
+/// Matrices further apart than this (a tenth of a millimetre, or as little of a turn) are a move;
+/// closer ones are a body settling.
+bool moved(const Mat4& a, const Mat4& b) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(a.m[r][c] - b.m[r][c]) > 1e-4f) return true;
+    return false;
+}
+
+bool moved(Vec3 a, Vec3 b) {
+    return std::abs(a.x - b.x) > 1e-4f || std::abs(a.y - b.y) > 1e-4f ||
+           std::abs(a.z - b.z) > 1e-4f;
 }
 
 /// Whether ids made at `generation` belong to the server installed now.
@@ -73,8 +96,17 @@ void Graphics::sync(float dt) {
     for (MeshRenderer* r : s.renderers) r->sync();
     for (Camera* c : s.cameras) c->sync();
     for (Light* l : s.lights) l->sync();
-    for (ParticleSystem* p : s.emitters) p->sync();
+    for (ParticleSystem* p : s.emitters) {
+        p->sync();
+        if (p->isEmitting() || p->particleCount() > 0) s.changing = true;
+    }
     server().update(dt);
+    s.changed = s.changing;
+    s.changing = false;
+}
+
+bool Graphics::pictureChanged() {
+    return gs().changed;
 }
 
 // ---- shared resources ----
@@ -110,6 +142,7 @@ const std::string& Material::name() const {
 
 void Material::setDesc(const MaterialDesc& desc) {
     if (!d_) return;
+    markChanged();
     d_->desc = desc;
     if (d_->id && ownsIds(d_->generation)) Graphics::server().updateMaterial(d_->id, desc);
 }
@@ -222,6 +255,7 @@ SceneLook& look() {
 }  // namespace
 
 void RenderSettings::setSkybox(const SkyMaterial& sky) {
+    markChanged();
     look().sky = sky;
     Graphics::server().setSky(sky.id());
 }
@@ -229,6 +263,7 @@ SkyMaterial RenderSettings::skybox() {
     return look().sky;
 }
 void RenderSettings::setAmbientLight(Color c) {
+    markChanged();
     look().ambient = c;
     Graphics::server().setAmbient(c);
 }
@@ -236,6 +271,7 @@ Color RenderSettings::ambientLight() {
     return look().ambient;
 }
 void RenderSettings::setFog(const FogDesc& fog) {
+    markChanged();
     look().fog = fog;
     Graphics::server().setFog(fog);
 }
@@ -243,6 +279,7 @@ FogDesc RenderSettings::fog() {
     return look().fog;
 }
 void RenderSettings::setSun(const SunDesc& sun) {
+    markChanged();
     look().sun = sun;
     Graphics::server().setSun(sun);
 }
@@ -271,6 +308,7 @@ Status ScreenCapture::capture(const std::string& path, int sizeFactor) {
 // ---- MeshRenderer ----
 
 void MeshRenderer::onShow() {
+    markChanged();
     InstanceDesc d;
     d.mesh = mesh.id();
     d.material = material.id();
@@ -282,12 +320,14 @@ void MeshRenderer::onShow() {
 }
 
 void MeshRenderer::onHide() {
+    markChanged();
     delist(gs().renderers, this);
     if (instance_ && ownsIds(generation_)) Graphics::server().destroyInstance(instance_);
     instance_ = {};
 }
 
 void MeshRenderer::setMaterial(const Material& m) {
+    markChanged();
     material = m;
     if (instance_ && ownsIds(generation_))
         Graphics::server().setInstanceMaterial(instance_, m.id());
@@ -300,8 +340,14 @@ void MeshRenderer::sync() {
         return;
     }
     RenderServer& s = Graphics::server();
-    s.setInstanceTransform(instance_, transform().localToWorld());
-    s.setInstanceLayer(instance_, gameObject().layer());
+    const Mat4 now = transform().localToWorld();
+    if (moved(now, synced_) || gameObject().layer() != syncedLayer_) {
+        markChanged();
+        synced_ = now;
+        syncedLayer_ = gameObject().layer();
+    }
+    s.setInstanceTransform(instance_, now);
+    s.setInstanceLayer(instance_, syncedLayer_);
 }
 
 // ---- Camera ----
@@ -322,12 +368,14 @@ CameraDesc describe(const Camera& c, Transform& t) {
 }  // namespace
 
 void Camera::onShow() {
+    markChanged();
     id_ = Graphics::server().createCamera(describe(*this, transform()));
     generation_ = Graphics::generation();
     enlist(gs().cameras, this);
 }
 
 void Camera::onHide() {
+    markChanged();
     delist(gs().cameras, this);
     if (id_ && ownsIds(generation_)) Graphics::server().destroyCamera(id_);
     id_ = {};
@@ -339,7 +387,15 @@ void Camera::sync() {
         onShow();
         return;
     }
-    Graphics::server().setCamera(id_, describe(*this, transform()));
+    const CameraDesc d = describe(*this, transform());
+    if (moved(d.position, synced_.position) ||
+        moved(Vec3{d.rotation.x, d.rotation.y, d.rotation.z},
+              Vec3{synced_.rotation.x, synced_.rotation.y, synced_.rotation.z}) ||
+        d.fieldOfView != synced_.fieldOfView || d.depth != synced_.depth) {
+        markChanged();
+        synced_ = d;
+    }
+    Graphics::server().setCamera(id_, d);
 }
 
 Camera* Camera::current() {
@@ -366,12 +422,14 @@ LightDesc describe(const Light& l, Transform& t) {
 }  // namespace
 
 void Light::onShow() {
+    markChanged();
     id_ = Graphics::server().createLight(describe(*this, transform()));
     generation_ = Graphics::generation();
     enlist(gs().lights, this);
 }
 
 void Light::onHide() {
+    markChanged();
     delist(gs().lights, this);
     if (id_ && ownsIds(generation_)) Graphics::server().destroyLight(id_);
     id_ = {};
@@ -383,12 +441,19 @@ void Light::sync() {
         onShow();
         return;
     }
-    Graphics::server().setLight(id_, describe(*this, transform()));
+    const LightDesc d = describe(*this, transform());
+    if (moved(d.position, syncedPosition_) || d.intensity != syncedIntensity_) {
+        markChanged();
+        syncedPosition_ = d.position;
+        syncedIntensity_ = d.intensity;
+    }
+    Graphics::server().setLight(id_, d);
 }
 
 // ---- ParticleSystem ----
 
 void ParticleSystem::onShow() {
+    markChanged();
     RenderServer& s = Graphics::server();
     id_ = s.createEmitter(settings);
     generation_ = Graphics::generation();
@@ -397,6 +462,7 @@ void ParticleSystem::onShow() {
 }
 
 void ParticleSystem::onHide() {
+    markChanged();
     delist(gs().emitters, this);
     if (id_ && ownsIds(generation_)) Graphics::server().destroyEmitter(id_);
     id_ = {};
@@ -431,16 +497,19 @@ int ParticleSystem::particleCount() const {
 // ---- SkidMarks ----
 
 void SkidMarks::onShow() {
+    markChanged();
     id_ = Graphics::server().createSkidStrip(settings);
     generation_ = Graphics::generation();
 }
 
 void SkidMarks::onHide() {
+    markChanged();
     if (id_ && ownsIds(generation_)) Graphics::server().destroySkidStrip(id_);
     id_ = {};
 }
 
 int SkidMarks::addSkidMark(Vec3 point, Vec3 normal, float intensity, int lastIndex) {
+    markChanged();
     if (!id_ || !ownsIds(generation_)) return -1;
     return Graphics::server().addSkidSection(id_, point, normal, intensity, lastIndex);
 }

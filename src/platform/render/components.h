@@ -31,6 +31,10 @@ class Graphics {
     /// Moves every shown renderer, camera, light and emitter to its object's place; advances
     /// particles by `dt` seconds of game time. Called by the frame's render step.
     static void sync(float dt);
+    /// Whether the last sync found anything drawn moved, shown, hidden or changed in look (or
+    /// particles alive, or the scene's light or sky changed): a still picture need not be
+    /// drawn again at the full rate.
+    static bool pictureChanged();
 };
 
 /// A look shared by renderers: colour, emission, unlit, transparent. Copies share one material;
@@ -128,6 +132,8 @@ class MeshRenderer : public Component {
     void sync();
     InstanceId instance_;
     uint64_t generation_ = 0;
+    Mat4 synced_;
+    int syncedLayer_ = 0;
 };
 
 class Camera : public Component {
@@ -153,6 +159,7 @@ class Camera : public Component {
     void sync();
     CameraId id_;
     uint64_t generation_ = 0;
+    CameraDesc synced_;
 };
 
 /// A point or spot light at its object, shining along the object's forward axis.
@@ -173,6 +180,8 @@ class Light : public Component {
     void sync();
     LightId id_;
     uint64_t generation_ = 0;
+    Vec3 syncedPosition_;
+    float syncedIntensity_ = 0;
 };
 
 /// A particle emitter at its object (rain, smoke, explosion). Emission can be switched while

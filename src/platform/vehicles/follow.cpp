@@ -38,6 +38,9 @@ void OrbitCamera::onUpdate() {
         yaw += d.x * dragSpeed;
         pitch -= d.y * dragSpeed;
     }
+    const float dt = Time::deltaTime();
+    yaw += Input::getGamepadAxis(GamepadAxis::RightX) * stickSpeed * dt;
+    pitch -= Input::getGamepadAxis(GamepadAxis::RightY) * stickSpeed * dt;
     distance -= Input::mouseWheel().y * zoomSpeed;
     distance = std::clamp(distance, minDistance, maxDistance);
     pitch = std::clamp(pitch, minPitch, maxPitch);

@@ -36,8 +36,8 @@ class LookAtCamera : public Component {
     bool snap_ = false;
 };
 
-/// Circles a target: drag with the left mouse button (a touch drag arrives as one) to turn,
-/// the wheel to zoom.
+/// Circles a target: drag with the left mouse button (a touch drag arrives as one) or push a
+/// gamepad's right stick to turn, the wheel to zoom.
 class OrbitCamera : public Component {
   public:
     Transform* target = nullptr;
@@ -51,6 +51,8 @@ class OrbitCamera : public Component {
     float maxPitch = 80;
     /// Degrees per pixel dragged.
     float dragSpeed = 0.3f;
+    /// Degrees per second with the right stick pushed all the way.
+    float stickSpeed = 120;
     /// Metres per wheel notch.
     float zoomSpeed = 1;
     /// Height of the point looked at above the target's origin, metres.
