@@ -136,8 +136,19 @@ class WindowBackend final : public Backend {
 
     void render() override {
         Graphics::sync(Time::deltaTime());
+        // Untouched, with nothing moving and the widgets as they were drawn last, the picture on
+        // screen is still the right one: drawing it again would only cost the software renderer
+        // a frame's work. It is drawn again now and then all the same.
+        Extent e = server_->viewportSize();
+        Vec2 screen = ui::screenUnits({float(e.width), float(e.height)});
+        const uint64_t digest = ui::screenDigest(screen, router_.hovered());
+        const bool still = !Camera::current() || !Graphics::pictureChanged();
+        sinceDrawn_ += Time::unscaledDeltaTime();
+        if (idle() && still && digest == drawnDigest_ && sinceDrawn_ < kRedrawSeconds) return;
         server_->render();
         window_->swap();
+        drawnDigest_ = digest;
+        sinceDrawn_ = 0;
     }
 
     void waitForNextFrame() override {
@@ -148,7 +159,7 @@ class WindowBackend final : public Backend {
         // brings the full rate back.
         std::chrono::duration<double> budget = frameBudget_;
         const bool still = !Camera::current() || !Graphics::pictureChanged();
-        if (still && idleFrames_ > kIdleAfterFrames)
+        if (still && idle())
             budget = std::max(budget, std::chrono::duration<double>(1.0 / kIdleRate));
         next_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(budget);
         auto now = std::chrono::steady_clock::now();
@@ -161,6 +172,7 @@ class WindowBackend final : public Backend {
     }
 
   private:
+    bool idle() const { return idleFrames_ > kIdleAfterFrames; }
     float pixelRatio() const {
         int w = 0, h = 0;
         SDL_GetWindowSize(sdlWindow(*window_), &w, &h);
@@ -178,6 +190,10 @@ class WindowBackend final : public Backend {
     static constexpr int kIdleAfterFrames = 60;
     static constexpr double kIdleRate = 15;
     int idleFrames_ = 0;
+    /// The picture on screen: its widgets' digest, and real seconds since it was drawn.
+    static constexpr float kRedrawSeconds = 2;
+    uint64_t drawnDigest_ = 0;
+    float sinceDrawn_ = 0;
     std::chrono::duration<double> frameBudget_{};
     std::chrono::steady_clock::time_point last_, next_;
 };

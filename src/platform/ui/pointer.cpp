@@ -44,6 +44,77 @@ std::vector<PlacedWidget> layoutScreen(Vec2 screen) {
     return out;
 }
 
+namespace {
+
+/// FNV-1a over the bytes of what is mixed in.
+struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void add(const T& v) {
+        bytes(&v, sizeof v);
+    }
+    void add(const std::string& s) {
+        add(s.size());
+        bytes(s.data(), s.size());
+    }
+    void add(const Color& c) { bytes(&c, sizeof c); }
+    void add(const Picture& p) {
+        add(p.name);
+        add(p.tint);
+    }
+};
+
+}  // namespace
+
+uint64_t screenDigest(Vec2 screen, const Widget* hovered) {
+    static uint64_t caretTicks = 0;
+    Digest d;
+    d.add(screen);
+    for (const PlacedWidget& pw : layoutScreen(screen)) {
+        const Widget* w = pw.widget;
+        d.add(w);
+        d.add(pw.rect);
+        d.add(w == hovered);
+        if (auto* i = dynamic_cast<const Image*>(w)) {
+            d.add(i->picture);
+            d.add(i->color);
+            d.add(i->fillAmount);
+            d.add(i->fill);
+            d.add(i->cornerRadius);
+        } else if (auto* b = dynamic_cast<const Button*>(w)) {
+            d.add(b->caption);
+            d.add(b->picture);
+            d.add(b->color);
+            d.add(b->textColor);
+            d.add(b->fontSize);
+            d.add(b->interactable);
+            d.add(b->isHeld());
+        } else if (auto* l = dynamic_cast<const Label*>(w)) {
+            d.add(l->text);
+            d.add(l->fontSize);
+            d.add(l->color);
+            d.add(l->align);
+            d.add(l->bold);
+        } else if (auto* t = dynamic_cast<const Toggle*>(w)) {
+            d.add(t->caption);
+            d.add(t->isOn());
+            d.add(t->interactable);
+        } else if (auto* f = dynamic_cast<const TextField*>(w)) {
+            d.add(f->text);
+            d.add(f->placeholder);
+            d.add(f->password);
+            d.add(f->fontSize);
+            d.add(f->interactable);
+            if (f->focused) d.add(++caretTicks);
+        }
+    }
+    return d.h;
+}
+
 Widget* PointerRouter::hit(const std::vector<PlacedWidget>& placed, Vec2 position) {
     for (auto it = placed.rbegin(); it != placed.rend(); ++it)
         if (it->rect.contains(position) && takesInput(it->widget)) return it->widget;

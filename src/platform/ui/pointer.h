@@ -3,6 +3,7 @@
 // the frame; pure logic on widget rectangles, so it works (and is tested) without a window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct PlacedWidget {
 /// Every visible widget of the active scene, then of the objects kept across loads (so their
 /// overlays are on top), with rectangles on a screen of `screen` UI units.
 std::vector<PlacedWidget> layoutScreen(Vec2 screen);
+
+/// A digest of everything the widgets laid out on `screen` draw (with `hovered` drawn as
+/// hovered): two equal digests draw the same picture. A focused text field's blinking caret
+/// makes every digest new.
+uint64_t screenDigest(Vec2 screen, const Widget* hovered);
 
 /// UI units of a window `pixels` in size: always 720 tall.
 inline Vec2 screenUnits(Vec2 pixels) {
