@@ -242,6 +242,7 @@ ShowroomSet buildShowroomSet(Scene& scene) {
     auto& camera = camObj.addComponent<Camera>();
     camera.fieldOfView = 36;
     camera.farClipPlane = 80;
+    camera.depth = 1;  // over any camera the menu scene shows behind its other screens
 
     GameObject& exit = scene.createObject("ShowroomExit", &root);
     exit.transform().setPosition(spot + Vec3{kExitDistance, 0, 0});
@@ -323,6 +324,7 @@ LotSet buildLotSet(Scene& scene) {
     auto& camera = camObj.addComponent<Camera>();
     camera.fieldOfView = 45;
     camera.farClipPlane = 200;
+    camera.depth = 1;
     auto& orbit = camObj.addComponent<OrbitCamera>();
     orbit.target = &focus.transform();
     orbit.distance = 8;
