@@ -145,6 +145,8 @@ std::optional<std::string> ScriptRunner::run(const std::vector<std::string>& w) 
     }
     if (cmd == "wait-net") {
         if (auto e = arity(0)) return e;
+        // One frame first: a scene loaded by the last command sends its requests as it starts.
+        framesToRun_ = 1;
         waitNet_ = true;
         return std::nullopt;
     }
