@@ -53,6 +53,9 @@ class HttpTestServer {
         server_.Get(R"(/.*)", handle);
         ok_ = server_.bind_to_port("127.0.0.1", port_);
         if (ok_) thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop before the loop runs would be lost.
+        while (ok_ && !server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~HttpTestServer() {
         release();
