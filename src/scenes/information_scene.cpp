@@ -79,11 +79,11 @@ void buildInformationScene(engine::Scene& scene) {
     GameObject& account = card(canvas, "AccountCard", -300, "Your account");
     info.currentPoint =
         &kit::label(account, "currentPoint", Layout::at({0.5f, 0}, {kFieldWidth, 70}, {0, 110}),
-                    "Point: 0", 48, theme::gold);
+                    "Point: 0", 48, theme::gold, engine::ui::Align::Left);
     info.currentPoint->bold = true;
     info.statusText =
         &kit::label(account, "statusText", Layout::at({0.5f, 0}, {kFieldWidth, 80}, {0, 190}), "",
-                    26, theme::text);
+                    26, theme::text, engine::ui::Align::Left);
     info.userNameObj = &fieldRow(account, "userNameObj", 110, "Name", "usernameText",
                                  "Your player name", 32, &info.usernameText);
     info.passwordObj = &fieldRow(account, "passwordObj", 200, "Password", "passwordText",
@@ -93,7 +93,8 @@ void buildInformationScene(engine::Scene& scene) {
                          account, "btnLogin", Layout::at({0.5f, 0}, {kFieldWidth, 64}, {0, 290}),
                          "Sign up / Sign in", [c] { c->Signup(); }, theme::primary)
                          .gameObject();
-    kit::label(account, "LoginHint", Layout::at({0.5f, 0}, {kFieldWidth, 30}, {0, 350}),
+    // The hint goes with the button it explains.
+    kit::label(*info.btnLogin, "LoginHint", Layout::at({0.5f, 1}, {kFieldWidth, 30}, {0, 28}),
                "A new name opens an account; a known one signs in.", 20, theme::muted);
     // Signed in: refresh, and sign-out beside it, both shown once the account has answered.
     info.btnRefresh = &kit::button(
@@ -106,48 +107,53 @@ void buildInformationScene(engine::Scene& scene) {
 
     // ---- the payout ----
     GameObject& payout = card(canvas, "PayoutCard", 300, "Payout");
-    kit::label(payout, "PayoutHint", Layout::at({0.5f, 0}, {kFieldWidth, 30}, {0, 80}),
+    kit::label(payout, "PayoutHint", Layout::at({0.5f, 0}, {kFieldWidth, 30}, {0, 72}),
                "Save where your points go, then claim them.", 20, theme::muted);
     info.paypalBtn = &kit::button(
-                          payout, "paypalBtn", Layout::at({0.5f, 0}, {230, 64}, {-125, 150}),
+                          payout, "paypalBtn", Layout::at({0.5f, 0}, {230, 64}, {-125, 160}),
                           "PayPal", [c] { c->PaypalClick(); }, theme::secondary)
                           .gameObject();
     info.binanceBtn = &kit::button(
-                           payout, "binanceBtn", Layout::at({0.5f, 0}, {230, 64}, {125, 150}),
+                           payout, "binanceBtn", Layout::at({0.5f, 0}, {230, 64}, {125, 160}),
                            "Coin wallet", [c] { c->BinanceClick(); }, theme::secondary)
                            .gameObject();
-    // The wallet panel, in the place of the two buttons.
+    // The wallet panel, in the place of the two buttons and above the claim button.
     GameObject& panel =
-        kit::image(payout, "walletBgObj", Layout::at({0.5f, 0}, {kCard.x - 40, 250}, {0, 220}),
+        kit::image(payout, "walletBgObj", Layout::at({0.5f, 0}, {kCard.x - 40, 204}, {0, 197}),
                    Color::hex(0x24324a), 12)
             .gameObject();
     info.walletBgObj = &panel;
     info.walletPaypalObj =
-        &kit::label(panel, "walletPaypalObj", Layout::at({0.5f, 0}, {kFieldWidth, 26}, {0, 22}),
+        &kit::label(panel, "walletPaypalObj", Layout::at({0.5f, 0}, {kFieldWidth, 24}, {0, 18}),
                     "Your PayPal account (e-mail)", 20, theme::muted, engine::ui::Align::Left)
              .gameObject();
     info.walletBnbObj =
-        &kit::label(panel, "walletBnbObj", Layout::at({0.5f, 0}, {kFieldWidth, 26}, {0, 22}),
+        &kit::label(panel, "walletBnbObj", Layout::at({0.5f, 0}, {kFieldWidth, 24}, {0, 18}),
                     "Your coin wallet address", 20, theme::muted, engine::ui::Align::Left)
              .gameObject();
-    info.walletText = &field(panel, "walletText", Layout::at({0.5f, 0}, {kFieldWidth, 56}, {0, 66}),
+    info.walletText = &field(panel, "walletText", Layout::at({0.5f, 0}, {kFieldWidth, 48}, {0, 58}),
                              "Address", 128);
     info.memoObj =
-        &kit::group(panel, "memoObj", Layout::at({0.5f, 0}, {kFieldWidth, 56}, {0, 130}));
-    info.memoText = &field(*info.memoObj, "memoText", Layout::fill(), "Memo or tag (if any)", 64);
+        &kit::group(panel, "memoObj", Layout::at({0.5f, 0}, {kFieldWidth, 48}, {0, 114}));
+    kit::label(*info.memoObj, "Caption", Layout::span({0, 0}, {0, 1}), "Memo", 20, theme::muted,
+               engine::ui::Align::Left)
+        .layout.offsetMax = {80, 0};
+    info.memoText = &field(*info.memoObj, "memoText", Layout::span({0, 0}, {1, 1}),
+                           "Tag, if the wallet needs one", 64);
+    info.memoText->layout.offsetMin = {80, 0};
     info.btnSave = &kit::button(
-                        panel, "btnSave", Layout::at({0.5f, 1}, {230, 56}, {-125, -38}),
-                        "Save wallet", [c] { c->UpdateWallet(); }, theme::primary, 26)
+                        panel, "btnSave", Layout::at({0.5f, 1}, {230, 48}, {-125, -34}),
+                        "Save wallet", [c] { c->UpdateWallet(); }, theme::primary, 24)
                         .gameObject();
     info.btnCancel = &kit::button(
-                          panel, "btnCancel", Layout::at({0.5f, 1}, {230, 56}, {125, -38}),
-                          "Cancel", [c] { c->CancelWalletClick(); }, theme::quiet, 26)
+                          panel, "btnCancel", Layout::at({0.5f, 1}, {230, 48}, {125, -34}),
+                          "Cancel", [c] { c->CancelWalletClick(); }, theme::quiet, 24)
                           .gameObject();
     for (GameObject* closed :
          {info.walletPaypalObj, info.walletBnbObj, info.memoObj, info.btnCancel})
         closed->setActive(false);
     kit::button(
-        payout, "withdrawPoint", Layout::at({0.5f, 1}, {kFieldWidth, 64}, {0, -54}), "Claim payout",
+        payout, "withdrawPoint", Layout::at({0.5f, 1}, {kFieldWidth, 60}, {0, -46}), "Claim payout",
         [c] { c->withdrawPoint(); }, theme::primary);
 
     // ---- the message line, the way back and the programme's pages ----
