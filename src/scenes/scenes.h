@@ -11,6 +11,7 @@ namespace scenes {
 void registerAll();
 
 void buildUiScene(engine::Scene& scene);
+/// "Information": the reward-points account screen.
 void buildInformationScene(engine::Scene& scene);
 /// "Varnok_Levels": the numbered levels and the free-drive level.
 void buildLevelScene(engine::Scene& scene);

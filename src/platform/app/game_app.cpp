@@ -15,6 +15,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/storage.h"
+#include "platform/net/http.h"
 
 namespace engine {
 
@@ -109,6 +110,8 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
     Runtime::setInputHook(nullptr);
     Runtime::setRenderHook(nullptr);
     Runtime::shutdown();
+    // Transfers still under way are dropped; this returns within a second.
+    net::Http::shutdown();
     backend.reset();
     log::closeFile();
     return status;

@@ -1,14 +1,17 @@
 #include "platform/app/script.h"
 
+#include <chrono>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "platform/app/script_input.h"
 #include "platform/core/app.h"
 #include "platform/core/scene.h"
 #include "platform/core/storage.h"
 #include "platform/core/time.h"
+#include "platform/net/http.h"
 #include "platform/ui/widgets.h"
 
 namespace engine {
@@ -89,6 +92,14 @@ ScriptRunner::State ScriptRunner::beforeFrame() {
             --framesToRun_;
             return state_;
         }
+        if (waitNet_) {
+            if (net::Http::inFlight() > 0) {
+                // The answers come from another thread: a fast headless run need not spin.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return state_;
+            }
+            waitNet_ = false;
+        }
         if (waitRealUntil_) {
             if (Time::realTime() + 1e-9 < *waitRealUntil_) return state_;
             waitRealUntil_.reset();
@@ -130,6 +141,13 @@ std::optional<std::string> ScriptRunner::run(const std::vector<std::string>& w) 
             waitUntil_ = Time::time() + *s;
         else
             waitRealUntil_ = Time::realTime() + *s;
+        return std::nullopt;
+    }
+    if (cmd == "wait-net") {
+        if (auto e = arity(0)) return e;
+        // One frame first: a scene loaded by the last command sends its requests as it starts.
+        framesToRun_ = 1;
+        waitNet_ = true;
         return std::nullopt;
     }
     if (cmd == "key" || cmd == "hold") {

@@ -3,6 +3,8 @@
 //   wait SECONDS      run frames until SECONDS of game time have passed
 //   waitreal SECONDS  run frames until SECONDS of real time have passed (while the game is
 //                     slowed down, by a pause screen for instance)
+//   wait-net          run frames until every HTTP request sent has been answered and handled
+//                     (or has failed)
 //   key NAME          press and release a key (two frames), e.g. "key Escape"
 //   hold NAME SECONDS hold a key down for SECONDS of game time
 //   click NAME        click the button (or toggle) on the object of that name; a path such as
@@ -67,6 +69,7 @@ class ScriptRunner {
     int framesToRun_ = 0;
     std::optional<double> waitUntil_;      // game time
     std::optional<double> waitRealUntil_;  // real time
+    bool waitNet_ = false;                 // until no HTTP request is in flight
     std::function<void()> afterWait_;
 };
 

@@ -172,6 +172,14 @@ std::optional<bool> Reader::optionalBoolean(const char* key) const {
     return node(v).get<bool>();
 }
 
+std::vector<std::string> Reader::keys() const {
+    std::vector<std::string> out;
+    const json& j = node(node_);
+    if (!j.is_object()) return out;
+    for (auto it = j.begin(); it != j.end(); ++it) out.push_back(it.key());
+    return out;
+}
+
 // ---- writer ----
 
 struct Writer::Impl {

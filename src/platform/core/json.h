@@ -52,6 +52,8 @@ class Reader {
     std::optional<std::string> optionalText(const char* key) const;
     std::optional<double> optionalNumber(const char* key) const;
     std::optional<bool> optionalBoolean(const char* key) const;
+    /// The names of this object's members.
+    std::vector<std::string> keys() const;
 
     struct Document;
 

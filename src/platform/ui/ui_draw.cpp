@@ -273,7 +273,14 @@ void drawTextField(const Painter& p, const TextField& f, const Rect& r) {
     p.dl->AddRect(p.min(r), p.max(r), rgba(f.focused ? Color::hex(0xf77f00) : Color::hex(0x415a77)),
                   radius, 0, 2.0f * p.scale);
     Rect inner{r.x + 14, r.y, r.w - 28, r.h};
-    std::string shown = f.password ? std::string(f.text.size(), '*') : f.text;
+    std::string shown = f.text;
+    if (f.password) {
+        // One star a character, not a byte: the length is all a masked field gives away.
+        size_t chars = 0;
+        for (char ch : f.text)
+            if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++chars;
+        shown.assign(chars, '*');
+    }
     bool blink = f.focused && std::fmod(ImGui::GetTime(), 1.0) < 0.5;
     if (shown.empty() && !f.focused)
         p.text(inner, f.placeholder, f.fontSize, Color(0.6f, 0.65f, 0.72f), Align::Left, false,
