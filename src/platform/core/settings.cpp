@@ -1,5 +1,10 @@
 #include "platform/core/settings.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/assert.h"
@@ -93,7 +98,17 @@ std::string Settings::getString(std::string_view key) {
 
 int Settings::getInt(std::string_view key) {
     const json* v = lookup(key);
-    return v && v->is_number() ? v->get<int>() : 0;
+    if (!v || !v->is_number()) return 0;
+    if (v->is_number_integer()) {
+        // Whole numbers past the range of int are held to its ends, not wrapped.
+        if (v->is_number_unsigned())
+            return static_cast<int>(std::min<uint64_t>(v->get<uint64_t>(), INT_MAX));
+        return static_cast<int>(std::clamp<int64_t>(v->get<int64_t>(), INT_MIN, INT_MAX));
+    }
+    const double d = v->get<double>();
+    if (!std::isfinite(d)) return 0;
+    return static_cast<int>(
+        std::clamp(d, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 float Settings::getFloat(std::string_view key) {

@@ -90,6 +90,16 @@ TEST_F(ServicesTest, SettingsOverrideSingleKeysAndRejectBadValues) {
         << R"({"frame_cap": 30, "store_page_url": 5, "no_such_key": 1})";
     Settings::load();
     EXPECT_EQ(Settings::getInt("frame_cap"), 30);
+    // Numbers past an int's range are held to its ends (reading them as int is undefined).
+    for (auto [text, expected] : {std::pair{"1e20", INT_MAX}, std::pair{"-1e20", INT_MIN},
+                                  std::pair{"99999999999", INT_MAX}, std::pair{"12.7", 12}}) {
+        std::ofstream(dir.file("settings.json")) << "{\"frame_cap\": " << text << "}";
+        Settings::load();
+        EXPECT_EQ(Settings::getInt("frame_cap"), expected) << text;
+    }
+    std::ofstream(dir.file("settings.json"))
+        << R"({"frame_cap": 30, "store_page_url": 5, "no_such_key": 1})";
+    Settings::load();
     EXPECT_EQ(Settings::getString("store_page_url"), "https://www.example.com/varnok/store");
     EXPECT_TRUE(log::capturedLine("setting \"store_page_url\" in " + dir.file("settings.json") +
                                   " has the wrong type; ignored"));
