@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <climits>
 #include <fstream>
 
 #include "support/engine_fixture.h"
