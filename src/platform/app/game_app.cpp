@@ -8,6 +8,7 @@
 #include "platform/app/backend.h"
 #include "platform/app/script.h"
 #include "platform/core/app.h"
+#include "platform/core/display.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
 #include "platform/core/random.h"
@@ -27,6 +28,10 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
         log::warn("cannot write the log file in " + Storage::dataDir());
     Settings::load();
     Prefs::load();
+    // The build's display defaults; the player's own choices come in beforeDevices.
+    Display::setFullscreen(Settings::getBool("fullscreen"));
+    Display::setVsync(Settings::getBool("vsync"));
+    if (hooks.beforeDevices) hooks.beforeDevices();
     if (options.seed)
         Random::seed(*options.seed);
     else

@@ -25,6 +25,9 @@ struct AppOptions {
 };
 
 struct AppHooks {
+    /// After settings and preferences are loaded, before the window and the devices open: the
+    /// player's display, sound and input choices.
+    std::function<void()> beforeDevices;
     /// After settings and preferences are loaded, before the first scene.
     std::function<void()> beforeFirstScene;
     /// Adds the game's own script commands.
