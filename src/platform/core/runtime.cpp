@@ -620,6 +620,11 @@ std::shared_ptr<const SceneLoad> SceneManager::loadSceneAsync(std::string_view n
     return load;
 }
 
+std::shared_ptr<const SceneLoad> SceneManager::backgroundLoad() {
+    auto& loads = Runtime::state().asyncLoads;
+    return loads.empty() ? nullptr : loads.front();
+}
+
 Scene& SceneManager::activeScene() {
     return *Runtime::state().active;
 }
