@@ -15,6 +15,7 @@
 
 #include "ads/HouseAdverts.h"
 #include "effects/looks.h"
+#include "menus/DesktopSettings.h"
 #include "platform/ads/house_network.h"
 #include "platform/app/game_app.h"
 #include "platform/app/script.h"
@@ -286,6 +287,7 @@ int main(int argc, char** argv) {
     engine::AppOptions options = plan->app;
 
     engine::AppHooks hooks;
+    hooks.beforeDevices = [] { DesktopSettings::load(); };
     hooks.beforeFirstScene = [headless = options.headless] {
         MConstants::loadSettings();
         HouseAdverts::install(headless);

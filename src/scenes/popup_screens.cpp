@@ -69,13 +69,15 @@ ui::Label& stepperRow(GameObject& page, const std::string& rowName, Vec2 centre,
     return value;
 }
 
+/// "Name   (o )" in a row of `width` centred at `centre`: the name a label like the other rows'.
 ui::Toggle& toggleRow(GameObject& page, const std::string& name, Vec2 centre, float width,
                       const std::string& caption, std::function<void(bool)> changed) {
     GameObject& o = page.scene().createObject(name, &page);
     auto& t = o.addComponent<ui::Toggle>();
     t.layout = place(centre, {width, 46});
-    t.caption = caption;
     t.onValueChanged.push_back(std::move(changed));
+    kit::label(o, "Name", Layout::at({0, 0.5f}, {width - 170, 46}, {(width - 170) / 2, 0}), caption,
+               24, theme::text, ui::Align::Left);
     return t;
 }
 
@@ -218,7 +220,7 @@ void buildCongrats(GameObject& root, MainMenuManager& nav) {
                                    "coin", theme::gold);
     coin.gameObject().addComponent<BlinkImage>().flashingText = &coin;
     c.requiredCoins =
-        &kit::label(panel, "requiredCoins", Layout::at({0.5f, 0}, {200, 70}, {60, 210}), "", 60,
+        &kit::label(panel, "requiredCoins", Layout::at({0.5f, 0}, {200, 70}, {72, 210}), "", 60,
                     theme::gold, ui::Align::Left);
     c.requiredCoins->bold = true;
     ui::Button& collect = kit::button(
@@ -257,7 +259,7 @@ void buildLevelUp(GameObject& root, MainMenuManager& nav) {
     news.gameObject().addComponent<BlinkText>().flashingText = &news;
     kit::label(panel, "Reached", Layout::at({0.5f, 0}, {300, 40}, {-40, 165}), "You are now rank",
                28, theme::text, ui::Align::Right);
-    up.rankText = &kit::label(panel, "rankText", Layout::at({0.5f, 0}, {120, 64}, {170, 163}), "",
+    up.rankText = &kit::label(panel, "rankText", Layout::at({0.5f, 0}, {120, 64}, {184, 163}), "",
                               56, theme::gold, ui::Align::Left);
     up.rankText->bold = true;
     kit::label(panel, "Bonus", Layout::at({0.5f, 0}, {260, 40}, {-70, 235}), "Rank bonus", 26,
