@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "menus/MainMenuManager.h"
 #include "state/PlayerDataController.h"
 
 void CongratsPopup::onShow() {
@@ -19,4 +20,5 @@ void CongratsPopup::giveReward() {
     owed_ = false;
     PlayerDataController::Instance->playerData.PlayerGold += Reward;
     PlayerDataController::Instance->Save();
+    if (MainMenuManager::Instance) MainMenuManager::Instance->RefreshData();
 }

@@ -13,7 +13,7 @@ class CongratsPopup : public engine::Component {
     int32_t Reward = 50;
     engine::ui::Label* requiredCoins = nullptr;
 
-    /// Pays the reward once per showing and saves the progress record.
+    /// Pays the reward once per showing, saves the progress record and redraws the balances.
     void giveReward();
 
   protected:

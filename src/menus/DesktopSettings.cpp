@@ -95,9 +95,8 @@ void DesktopSettings::load() {
     v.renderScale = readInt(kRenderScale, kRenderScales[0], 100, 100);
     if (nearestRenderScale(v.renderScale) != v.renderScale) {
         engine::log::warn("Preference " + std::string(kRenderScale) + " is " +
-                          std::to_string(v.renderScale) + ", not one of 50, 75 and 100; using " +
-                          std::to_string(nearestRenderScale(v.renderScale)));
-        v.renderScale = nearestRenderScale(v.renderScale);
+                          std::to_string(v.renderScale) + ", not one of 50, 75 and 100; using 100");
+        v.renderScale = 100;
     }
     v.controlScheme = static_cast<ControlScheme>(
         readInt(kScheme, 0, kControlSchemeCount - 1, static_cast<int>(kDefaultScheme)));

@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "menus/MainMenuManager.h"
 #include "state/PlayerDataController.h"
 
 int64_t LevelUpMenuManager::experienceFor(int32_t rank) {
@@ -31,4 +32,5 @@ void LevelUpMenuManager::giveReward() {
     r.PlayerGold += Reward;
     r.Rank += 1;
     PlayerDataController::Instance->Save();
+    if (MainMenuManager::Instance) MainMenuManager::Instance->RefreshData();
 }

@@ -226,10 +226,7 @@ void buildCongrats(GameObject& root, MainMenuManager& nav) {
     ui::Button& collect = kit::button(
         panel, "giveReward", Layout::at({0.5f, 1}, {280, 76}, {0, -64}), "Collect",
         [&c] { c.giveReward(); }, theme::primary, 32);
-    collect.addListener([m] {
-        m->RefreshData();
-        m->CloseSubMenu();
-    });
+    collect.addListener([m] { m->CloseSubMenu(); });
 }
 
 void buildFreeGold(GameObject& root, MainMenuManager& nav, int reward) {
@@ -271,10 +268,7 @@ void buildLevelUp(GameObject& root, MainMenuManager& nav) {
     ui::Button& collect = kit::button(
         panel, "giveReward", Layout::at({0.5f, 1}, {280, 76}, {0, -64}), "Collect",
         [&up] { up.giveReward(); }, theme::primary, 32);
-    collect.addListener([m] {
-        m->RefreshData();
-        m->CloseSubMenu();
-    });
+    collect.addListener([m] { m->CloseSubMenu(); });
 }
 
 void buildNoVideo(GameObject& root, MainMenuManager& nav) {
