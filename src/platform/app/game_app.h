@@ -22,6 +22,9 @@ struct AppOptions {
     int benchFrames = 0;
     /// Stop after this many seconds of game time (0: no limit).
     double maxSeconds = 0;
+    /// Headless: random input for this many seconds of game time (0: none); a quit of the game
+    /// starts it over at its first scene. Seeded by `seed`.
+    double monkeySeconds = 0;
 };
 
 struct AppHooks {
@@ -35,7 +38,7 @@ struct AppHooks {
 };
 
 /// Runs the game until it quits; returns the process exit status: 0 normally, 1 for a start-up
-/// failure, 2 for a script error.
+/// failure, 2 for a script error (or a button that refused the monkey's click).
 int runGame(const AppOptions& options, const AppHooks& hooks);
 
 }  // namespace engine

@@ -412,6 +412,9 @@ void Runtime::requestQuit() {
 bool Runtime::quitRequested() {
     return state().quit;
 }
+void Runtime::cancelQuit() {
+    state().quit = false;
+}
 
 std::vector<Component*> Runtime::liveComponents() {
     std::vector<Component*> out;
