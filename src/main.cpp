@@ -15,6 +15,7 @@
 
 #include "ads/HouseAdverts.h"
 #include "effects/looks.h"
+#include "menus/DesktopSettings.h"
 #include "platform/ads/house_network.h"
 #include "platform/app/game_app.h"
 #include "platform/app/script.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr const char* kLevelScene = "Varnok_Levels";
 constexpr int kMaxBenchFrames = 10'000'000;
+constexpr double kMaxMonkeySeconds = 86'400;
 
 // What the command line says, as written. Values stay text until they are checked: CLI11 would
 // read "010" as octal and "-1" as a huge unsigned number, and the check names the option that
@@ -50,6 +52,7 @@ struct CommandLine {
     bool realtime = false;
     std::optional<std::string> seconds;
     std::optional<std::string> benchFrames;
+    std::optional<std::string> monkey;
     std::optional<std::string> dumpSave;
 };
 
@@ -72,7 +75,8 @@ window's size into the data directory.
 
 The data directory defaults to $XDG_DATA_HOME/varnok, or ~/.local/share/varnok.
 Conflicting options are refused: --level with --mode, --scene with --level or --mode,
---realtime without --headless, and --dump-save with any other option.
+--realtime without --headless, --monkey without --headless or with --script, --seconds or
+--bench-frames, and --dump-save with any other option.
 
 Exit status: 0 when the game ends normally, 1 when it cannot start (a wrong command line
 included), 2 for a script error.)";
@@ -109,6 +113,9 @@ void describeOptions(CLI::App& app, CommandLine& line, int levelCount) {
     value("--seconds", line.seconds, "S", "stop after S seconds of game time");
     value("--bench-frames", line.benchFrames, "N",
           "stop after N frames and print the frames per second");
+    value("--monkey", line.monkey, "SECONDS",
+          "with --headless: press random buttons, keys and gamepad inputs for SECONDS of game "
+          "time (a quit starts the game over); --seed picks the inputs");
     value("--dump-save", line.dumpSave, "FILE",
           "print a save file as JSON and exit (status 1 if it cannot be read)");
 }
@@ -199,6 +206,16 @@ engine::Result<StartPlan> check(const CommandLine& line, int levelCount) {
             return fail("--seconds needs a number of seconds greater than 0" + notText(s));
         plan.app.maxSeconds = secs;
     }
+    if (line.monkey) {
+        const std::string& s = *line.monkey;
+        double secs = 0;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), secs);
+        if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(secs) || secs <= 0 ||
+            secs > kMaxMonkeySeconds)
+            return fail("--monkey needs a number of seconds greater than 0 and at most 86400" +
+                        notText(s));
+        plan.app.monkeySeconds = secs;
+    }
     if (line.benchFrames) {
         if (!parseDecimal(*line.benchFrames, n) || n < 1 || n > kMaxBenchFrames)
             return fail("--bench-frames needs a number of frames from 1 to " +
@@ -214,6 +231,14 @@ engine::Result<StartPlan> check(const CommandLine& line, int levelCount) {
                     (line.level ? "--level" : "--mode") + ", which starts the level scene itself");
     if (line.realtime && !line.headless)
         return fail("--realtime needs --headless (a window always runs in real time)");
+    if (line.monkey && !line.headless)
+        return fail("--monkey needs --headless (random input is a soak, not a way to play)");
+    if (line.monkey && (line.script || line.seconds || line.benchFrames))
+        return fail(std::string("--monkey cannot be combined with ") +
+                    (line.script    ? "--script"
+                     : line.seconds ? "--seconds"
+                                    : "--bench-frames") +
+                    ": it gives the input and the length of the run itself");
     if (line.scene && !engine::SceneManager::hasScene(*line.scene))
         return fail("no scene named \"" + *line.scene + "\"; the scenes are " + sceneList());
 
@@ -286,6 +311,7 @@ int main(int argc, char** argv) {
     engine::AppOptions options = plan->app;
 
     engine::AppHooks hooks;
+    hooks.beforeDevices = [] { DesktopSettings::load(); };
     hooks.beforeFirstScene = [headless = options.headless] {
         MConstants::loadSettings();
         HouseAdverts::install(headless);

@@ -31,24 +31,29 @@ std::optional<RewardedRequest>& pending() {
 
 uint64_t nextRequestId = 1;
 
-/// The screen the routing would call for a success, given the flags now.
+/// The screen the routing would call for a success, given the flags now: with neither flag,
+/// the menu that pays free gold, when one is open.
 engine::ObjectId flaggedScreen() {
     if (AdsManager::isUnLockLevel) return RewardRoutes::owner(RewardRoute::UnlockLevel);
     if (AdsManager::isRevive) return RewardRoutes::owner(RewardRoute::Revive);
-    return 0;
+    return RewardRoutes::owner(RewardRoute::FreeGold);
 }
 
-void finishRewarded(uint64_t id, bool watched) {
+/// `noVideo`: the video could not be loaded at all (as opposed to closed early).
+void finishRewarded(uint64_t id, bool watched, bool noVideo = false) {
     auto& p = pending();
     if (!p || p->id != id) return;
     RewardedRequest r = std::move(*p);
     p.reset();
     r.video->destroy();
-    // The flow that asked must still be there: its flag still set and its screen the same one.
-    if (!(AdsManager::isUnLockLevel || AdsManager::isRevive) || flaggedScreen() != r.askedBy) {
+    // The flow that asked must still be there: the same screen behind the same flags.
+    if (!r.askedBy || flaggedScreen() != r.askedBy) {
         engine::log::info("Rewarded advert result dropped: the screen that asked for it is gone");
         return;
     }
+    // In the menus (a level unlock, free gold) the player is told that no video came.
+    if (noVideo && !AdsManager::isRevive && RewardRoutes::owner(RewardRoute::NoVideo))
+        RewardRoutes::run(RewardRoute::NoVideo);
     if (AdsManager::instance) AdsManager::instance->admobRewardedAdCallBack(watched);
 }
 
@@ -66,7 +71,7 @@ void showRewardedVideo() {
     });
     video->onAdFailedToLoad.add([id](const Ad&, const AdFailedToLoadEventArgs& e) {
         engine::log::info("Rewarded video failed to load: " + e.message);
-        finishRewarded(id, false);
+        finishRewarded(id, false, /*noVideo=*/true);
     });
     video->onAdRewarded.add([id](const Ad&, const Reward&) {
         if (pending() && pending()->id == id) pending()->earned = true;
@@ -106,7 +111,9 @@ void AdsManager::RequestBanner() {}
 
 void AdsManager::ShowRewardedAdd() {
     engine::log::info("Go here");
-    if (isUnLockLevel || isRevive) {
+    // Free gold is asked for with neither flag, from the menus, where the free-gold route is
+    // open; the race's plain callers (pause, restart) only want an interstitial.
+    if (isUnLockLevel || isRevive || RewardRoutes::owner(RewardRoute::FreeGold)) {
         showRewardedVideo();
         return;
     }

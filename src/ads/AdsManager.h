@@ -5,9 +5,12 @@
 //
 // A flagged request (isRevive or isUnLockLevel set before ShowRewardedAdd) plays a rewarded
 // video of the house network; watched to the end it routes true, closed early or failed to
-// load it routes false (admobRewardedAdCallBack). The result is dropped, with a log line, when
-// the screen that asked has gone meanwhile. Unflagged requests ask for an interstitial and get
-// nothing back. Where results go and how stale flags are cleared: RewardRoutes.h.
+// load it routes false (admobRewardedAdCallBack). So does an unflagged request while a menu
+// offers the free-gold route: its success pays free gold. A video that could not be loaded for
+// a request of the menus also opens their no-video notice. The result is dropped, with a log
+// line, when the screen that asked has gone meanwhile. Other unflagged requests (the race's
+// pause and restart) ask for an interstitial and get nothing back. Where results go and how
+// stale flags are cleared: RewardRoutes.h.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +37,9 @@ class AdsManager : public engine::Component {
     void RequestInterstitial();
     /// Does nothing; the level list calls it each time it is shown.
     void RequestBanner();
-    /// Writes "Go here", then: flagged, a rewarded video whose result is routed; unflagged, an
-    /// interstitial through the mediation service. Returns at once either way.
+    /// Writes "Go here", then: flagged (or for the menus' free gold), a rewarded video whose
+    /// result is routed; otherwise an interstitial through the mediation service. Returns at
+    /// once either way.
     void ShowRewardedAdd();
     /// Whether the mediation service has an interstitial available.
     bool isAdReady();

@@ -13,8 +13,8 @@ struct Entry {
     std::function<void()> fn;
 };
 
-std::array<Entry, 4>& entries() {
-    static std::array<Entry, 4> e;
+std::array<Entry, 5>& entries() {
+    static std::array<Entry, 5> e;
     return e;
 }
 
@@ -36,6 +36,8 @@ const char* absentLine(RewardRoute route) {
             return "Rewarded advert: no HUD is open to end the run";
         case RewardRoute::FreeGold:
             return "Rewarded advert: no menu is open to show CONGRATS_POPUP";
+        case RewardRoute::NoVideo:
+            return "Rewarded advert: no menu is open to show NO_VIDEO_POPUP";
     }
     return "Rewarded advert: no screen for the result";
 }
@@ -48,6 +50,7 @@ void RewardRoutes::add(const engine::Component& screen, RewardRoutes routes) {
     set(RewardRoute::Revive, id, std::move(routes.revive));
     set(RewardRoute::ReviveFailed, id, std::move(routes.reviveFailed));
     set(RewardRoute::FreeGold, id, std::move(routes.freeGold));
+    set(RewardRoute::NoVideo, id, std::move(routes.noVideo));
 }
 
 void RewardRoutes::remove(const engine::Component& screen) {
@@ -65,6 +68,7 @@ void RewardRoutes::remove(const engine::Component& screen) {
                 AdsManager::isRevive = false;
                 break;
             case RewardRoute::FreeGold:
+            case RewardRoute::NoVideo:
                 break;  // an unflagged flow: no flag to clear
         }
     }

@@ -16,7 +16,7 @@
 
 #include "platform/core/object.h"
 
-enum class RewardRoute { UnlockLevel, Revive, ReviveFailed, FreeGold };
+enum class RewardRoute { UnlockLevel, Revive, ReviveFailed, FreeGold, NoVideo };
 
 struct RewardRoutes {
     /// The level list's LevelSelectionMenuManager::Instance->UnlockLevel().
@@ -27,6 +27,9 @@ struct RewardRoutes {
     std::function<void()> reviveFailed;
     /// An unflagged video paid out: the navigator's congratulation pop-up, which pays the gold.
     std::function<void()> freeGold;
+    /// A video asked for in the menus could not be had (nothing to show, or no network): the
+    /// navigator's no-video notice.
+    std::function<void()> noVideo;
 
     /// Registers the routes that `screen` offers (the empty ones are left as they are). Call
     /// when the screen is created.

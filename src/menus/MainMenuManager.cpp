@@ -1,9 +1,13 @@
 #include "menus/MainMenuManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/RewardRoutes.h"
+#include "menus/DesktopSettings.h"
+#include "menus/LevelUpMenuManager.h"
 #include "menus/OutOfCashMenu.h"
+#include "menus/SettingMenuManger.h"
 #include "platform/ads/mediation.h"
 #include "platform/core/app.h"
 #include "platform/core/audio_listener.h"
@@ -11,9 +15,12 @@
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/input/input.h"
+#include "promo/PromoDataController.h"
+#include "promo/PromoOffer.h"
 #include "state/MConstants.h"
 #include "state/PlayerDataController.h"
 
+using engine::GameObject;
 using engine::ads::MediationService;
 
 namespace {
@@ -35,6 +42,7 @@ void MainMenuManager::onCreate() {
     MediationService::get().hideBanner();
     RewardRoutes routes;
     routes.freeGold = [this] { showSubMenu(SubMenuNames::CONGRATS_POPUP); };
+    routes.noVideo = [this] { showSubMenu(SubMenuNames::NO_VIDEO_POPUP); };
     RewardRoutes::add(*this, std::move(routes));
 }
 
@@ -53,6 +61,10 @@ void MainMenuManager::onShow() {
         isGoToGrage = false;
         showMenu(MenuNames::VEHICLE_MENU);
     }
+    // Experience earns ranks: the rank-up pop-up is offered until its reward is collected.
+    if (r && LevelUpMenuManager::isRankEarned(*r)) isRankUp = true;
+    if (rateUsMenu) rateUsMenu->setActive(false);
+    refreshPromoData();
     if (isRankUp) {
         isRankUp = false;
         showSubMenu(SubMenuNames::LEVEL_UP);
@@ -60,7 +72,22 @@ void MainMenuManager::onShow() {
 }
 
 void MainMenuManager::onUpdate() {
-    if (engine::Input::getKeyDown(engine::Key::Escape)) handleBackMenu();
+    if (!engine::Input::getKeyDown(engine::Key::Escape) || backKeyTaken()) return;
+    handleBackMenu();
+}
+
+bool MainMenuManager::backKeyTaken() {
+    // A key button of the settings waits for a key: Escape cancels that, nothing more.
+    if (GameObject* o = at(subMenusList, SubMenuNames::SETTING_MENU); o && o->activeInHierarchy())
+        if (auto* settings = o->getComponent<SettingMenuManger>();
+            settings && settings->capturingKey())
+            return true;
+    // The rate-us dialog closes first.
+    if (rateUsMenu && rateUsMenu->activeSelf()) {
+        rateUsMenu->setActive(false);
+        return true;
+    }
+    return false;
 }
 
 void MainMenuManager::setMenuVisible(MenuNames menu, bool visible) {
@@ -173,6 +200,10 @@ void MainMenuManager::AdGold() {
 }
 
 void MainMenuManager::RateUs() {
+    if (rateUsMenu) {
+        rateUsMenu->setActive(true);
+        return;
+    }
     engine::Application::openURL(MConstants::RATE_US);
 }
 
@@ -190,14 +221,28 @@ void MainMenuManager::ToggleSound(bool isOn) {
     engine::AudioListener::setVolume(isOn ? 1.0f : 0.0f);
 }
 
-void MainMenuManager::ChangeController(int /*index*/) {}
+void MainMenuManager::ChangeController(int index) {
+    DesktopSettings::setControlScheme(
+        static_cast<ControlScheme>(std::clamp(index, 0, kControlSchemeCount - 1)));
+}
 
 void MainMenuManager::OpenExchange() {
     engine::SceneManager::loadScene("Information");
 }
 
+void MainMenuManager::refreshPromoData() {
+    promo.reset();
+    PlayerDataSerializeable* r = record();
+    // A record that says the promotion was seen keeps the icon hidden.
+    if (PromoDataController::Instance && !(r && r->isPromoClicked))
+        promo = promo::draw(PromoDataController::Instance->playerData);
+    promo::show(promoImage, promoSpriteList, promo);
+    if (promoIcon && !promo) promoIcon->setActive(false);
+}
+
 void MainMenuManager::PromoteGame() {
-    // Nothing is offered until a promotion has been drawn.
+    // A press with nothing offered does nothing.
     if (!promo) return;
-    engine::log::info("no promotion list is loaded; the promotion button does nothing");
+    promo::open(*promo);
+    refreshPromoData();
 }

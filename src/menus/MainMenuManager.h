@@ -55,9 +55,12 @@ class MainMenuManager : public engine::Component {
     std::vector<MenuNames> menusStack;
     engine::GameObject* promoIcon = nullptr;
     std::vector<engine::ui::Picture> promoSpriteList;
-    engine::ui::Image* promoImage = nullptr;
+    /// The promotion button, which shows the offered game's picture; hidden when none is left.
+    engine::ui::Button* promoImage = nullptr;
     bool isSubMenuVisible = false;
     engine::GameObject* backButton = nullptr;
+    /// The rate-us dialog the rate button opens; without one the button opens the store page.
+    engine::GameObject* rateUsMenu = nullptr;
 
     void showMenu(MenuNames menuName);
     void showSubMenu(SubMenuNames menuName);
@@ -73,13 +76,16 @@ class MainMenuManager : public engine::Component {
     void BackToStartMenu();
     void openSettings();
     void AdGold();
+    /// Opens the rate-us dialog (the store page when the scene has none).
     void RateUs();
     void MoreGames();
     void FB();
     void ShowLeaderBoard();
     void ToggleSound(bool isOn);
+    /// The control scheme (0 keyboard, 1 on-screen buttons, 2 gamepad), applied and kept.
     void ChangeController(int index);
     void OpenExchange();
+    /// Opens the offered game's page, marks it opened, saves the list and draws the next one.
     void PromoteGame();
 
   protected:
@@ -89,8 +95,13 @@ class MainMenuManager : public engine::Component {
     void onDestroy() override;
 
   private:
-    /// The promotion now offered; none until one has been drawn.
+    /// The promotion now offered; none when nothing is left to offer.
     std::optional<PromoDataSerializeableScript> promo;
+    /// Draws the promotion to offer and shows it (each time the menu is shown, and after a
+    /// press).
+    void refreshPromoData();
+    /// A dialog or a key capture of a pop-up holds the back key.
+    bool backKeyTaken();
     void setMenuVisible(MenuNames menu, bool visible);
     void setSubMenuVisible(SubMenuNames menu, bool visible);
 };

@@ -1,5 +1,6 @@
-// The keyboard's way to the HUD's buttons: Escape pauses and resumes, R puts the car back on the
-// last reset point (not in photo mode, where R restores the time scale).
+// The keyboard's way to the HUD's buttons: the pause key (Escape to start with) pauses and
+// resumes, the reset key (R) puts the car back on the last reset point (not in photo mode, where
+// R restores the time scale).
 #pragma once
 
 #include "platform/core/object.h"

@@ -4,11 +4,14 @@
 
 #include "menus/EnviornmentSelectionMenu.h"
 #include "menus/LevelSelectionMenuManager.h"
+#include "menus/Loading.h"
 #include "menus/MainMenuManager.h"
 #include "menus/MenuManager.h"
 #include "menus/ModeSelectionMenu.h"
 #include "platform/core/assert.h"
+#include "promo/PromoClickController.h"
 #include "race/level_data.h"
+#include "scenes/popup_screens.h"
 #include "scenes/ui_kit.h"
 
 using namespace engine;
@@ -97,6 +100,17 @@ void buildModeMenu(GameObject& menu) {
         tracks, "playBikeScene", Layout::at({0.5f, 0}, {300, 68}, {170, 72}), "Bike track",
         [&chooser] { chooser.playBikeScene(); }, theme::secondary, 28);
     bike.picture = {"flag", theme::text};
+
+    // The promotion of the maker's other games, on the right of the track buttons.
+    GameObject& promoSpot =
+        kit::group(menu, "PromoClickController", Layout::at({1, 0}, {130, 130}, {-110, 590}));
+    auto& promo = promoSpot.addComponent<PromoClickController>();
+    promo.promoSpriteList = promoPictures();
+    promo.promoImage = &kit::button(
+        promoSpot, "PromoteGame", Layout::fill(), "", [&promo] { promo.PromoteGame(); },
+        theme::panel);
+    kit::label(promo.promoImage->gameObject(), "Caption", Layout::at({0.5f, 1}, {200, 28}, {0, 20}),
+               "More games", 20, theme::muted);
 }
 
 /// The three track sets, each a button with its lock overlay and price.
@@ -248,10 +262,21 @@ void buildPopups(Scene& scene, MainMenuManager& nav, ChoiceScreens screens) {
                Layout::at({0.5f, 1}, {560, 40}, {0, -60}), "Win races to earn more.", 26,
                theme::muted);
 
-    GameObject& loadingPanel = panelOf(find(scene, "LOADING"));
-    kit::picture(loadingPanel, "Icon", Layout::at({0.5f, 0.5f}, {90, 90}, {0, 10}), "car",
+    GameObject& loadingRoot = find(scene, "LOADING");
+    GameObject& loadingPanel = panelOf(loadingRoot);
+    kit::picture(loadingPanel, "Icon", Layout::at({0.5f, 0.5f}, {90, 90}, {0, -10}), "car",
                  theme::primary);
-    kit::label(loadingPanel, "Hint", Layout::at({0.5f, 1}, {560, 44}, {0, -70}),
+    // The bar follows the load in the background.
+    kit::image(loadingPanel, "BarBack", Layout::at({0.5f, 1}, {480, 26}, {0, -112}),
+               Color(0, 0, 0, 0.45f), 13)
+        .blocksInput = false;
+    ui::Image& bar = kit::image(loadingPanel, "fillBar",
+                                Layout::at({0.5f, 1}, {472, 18}, {0, -112}), theme::primary, 9);
+    bar.fill = ui::FillMethod::Horizontal;
+    bar.fillAmount = 0;
+    bar.blocksInput = false;
+    loadingRoot.addComponent<Loading>().fillBar = &bar;
+    kit::label(loadingPanel, "Hint", Layout::at({0.5f, 1}, {560, 44}, {0, -60}),
                "Getting the track ready", 28, theme::muted);
 }
 

@@ -11,6 +11,7 @@
 #include "race/ReviveMenuManager.h"
 #include "race/Timer.h"
 #include "race/VehicleSpawner.h"
+#include "scenes/popup_screens.h"
 #include "scenes/ui_kit.h"
 
 using namespace engine;
@@ -221,20 +222,8 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner, RaceScreenOp
     skipRoot->setActive(false);
     go.SkipUI = skipRoot;
 
-    GameObject* rateRoot = nullptr;
-    GameObject& rate = kit::popup(results, "RateUsUI", "Enjoying Varnok?", {640, 360}, &rateRoot);
-    kit::label(rate, "Ask", Layout::at({0.5f, 0.42f}, {560, 60}), "A rating helps a lot!", 30);
-    kit::button(
-        rate, "RateUSURL", Layout::at({0.5f, 1}, {180, 66}, {-200, -60}), "Rate now",
-        [&go] { go.RateUSURL(); }, theme::primary, 26);
-    kit::button(
-        rate, "closeRateUs", Layout::at({0.5f, 1}, {180, 66}, {0, -60}), "Later",
-        [&go] { go.closeRateUs(); }, theme::quiet, 26);
-    kit::button(
-        rate, "NeverShoRateUS", Layout::at({0.5f, 1}, {180, 66}, {200, -60}), "Never",
-        [&go] { go.NeverShoRateUS(); }, theme::quiet, 26);
-    rateRoot->setActive(false);
-    go.RateUsUI = rateRoot;
+    // The rate-us offer, two pages: whether the player enjoys the game, then the invitation.
+    go.RateUsUI = &buildRateUsDialog(results, "RateUsUI");
     results.setActive(false);
     hud.gameOverMenu = &results;
 

@@ -58,7 +58,7 @@ GameObject& popup(GameObject& parent, const std::string& name, const std::string
                   GameObject** root) {
     ui::Image& shade = image(parent, name, Layout::fill(), theme::dim);
     GameObject& panelObj =
-        image(shade.gameObject(), "Panel", Layout::at({0.5f, 0.5f}, size), theme::panel, 18)
+        image(shade.gameObject(), "Panel", Layout::at({0.5f, 0.5f}, size), theme::panelSolid, 18)
             .gameObject();
     label(panelObj, "Title", Layout::at({0.5f, 0}, {size.x - 40, 60}, {0, 50}), title, 40,
           theme::gold);

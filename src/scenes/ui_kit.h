@@ -12,6 +12,8 @@ namespace kit {
 namespace theme {
 inline constexpr engine::Color backdrop = engine::Color::hex(0x0d1b2a);
 inline constexpr engine::Color panel = engine::Color::hex(0x1b263b, 0.96f);
+/// A pop-up's panel: opaque, so that nothing of the screen beneath shows through its text.
+inline constexpr engine::Color panelSolid = engine::Color::hex(0x1b263b);
 inline constexpr engine::Color panelEdge = engine::Color::hex(0x415a77);
 inline constexpr engine::Color dim = engine::Color(0, 0, 0, 0.6f);
 inline constexpr engine::Color primary = engine::Color::hex(0xf77f00);

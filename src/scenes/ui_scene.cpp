@@ -2,13 +2,18 @@
 // the navigator, its four full-screen menus and its eleven pop-ups.
 #include "scenes/garage_screens.h"
 #include "scenes/menu_screens.h"
+#include "scenes/popup_screens.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
 
 #include "ads/AdmobAds.h"
 #include "ads/AdsManager.h"
 #include "menus/MainMenuManager.h"
+#include "menus/ScaleSample.h"
+#include "platform/audio/audio.h"
 #include "platform/core/settings.h"
+#include "promo/PromoData.h"
+#include "promo/PromoDataController.h"
 #include "race/level_data.h"
 #include "state/PlayerData.h"
 #include "state/PlayerDataController.h"
@@ -40,6 +45,16 @@ void addDefaultData(Scene& scene, PlayerDataController& controller) {
     controller.defaultPlayerDataObject = &o;
 }
 
+/// The maker's other games that the promotion buttons offer, and their pictures (entry Id - 1).
+void addPromoData(Scene& scene, PromoDataController& controller) {
+    GameObject& o = scene.createObject("PromoData");
+    auto& d = o.addComponent<PromoData>();
+    d.PromoListList = {{1, "https://www.example.com/varnok/games/sky-rally", false},
+                       {2, "https://www.example.com/varnok/games/cliff-bikes", false},
+                       {3, "https://www.example.com/varnok/games/harbour-drift", false}};
+    controller.defaultPlayerDataObject = &o;
+}
+
 GameObject& fullMenu(GameObject& canvas, const std::string& name, const std::string& title,
                      Color tint) {
     GameObject& menu = kit::image(canvas, name, Layout::fill(), tint).gameObject();
@@ -54,6 +69,9 @@ void addRunServices(Scene& scene) {
     GameObject& dataOwner = scene.createObject("PlayerDataController");
     auto& controller = dataOwner.addComponent<PlayerDataController>();
     addDefaultData(scene, controller);
+    // The promotion-list owner beside it, with its own file.
+    GameObject& promoOwner = scene.createObject("PromoDataController");
+    addPromoData(scene, promoOwner.addComponent<PromoDataController>());
 
     // The ad facade and the AdMob adapter, made with the first scene and kept across loads.
     scene.createObject("AdsManager").addComponent<AdsManager>();
@@ -64,7 +82,8 @@ void addRunServices(Scene& scene) {
 }
 
 void ensureRunServices(Scene& scene) {
-    if (!PlayerDataController::Instance || !AdsManager::instance) addRunServices(scene);
+    if (!PlayerDataController::Instance || !PromoDataController::Instance || !AdsManager::instance)
+        addRunServices(scene);
 }
 
 void buildUiScene(Scene& scene) {
@@ -101,11 +120,10 @@ void buildUiScene(Scene& scene) {
     kit::button(
         mainMenu, "OpenExchange", Layout::at({0.5f, rowY}, {210, 64}, {345, 0}), "Reward points",
         [m] { m->OpenExchange(); }, theme::quiet);
+    // The promotion: a button showing the offered game's picture, hidden when none is left.
     ui::Button& promo = kit::button(
-        mainMenu, "promoIcon", Layout::at({1, 0.56f}, {150, 150}, {-120, 0}), "",
+        mainMenu, "PromoteGame", Layout::at({1, 0.56f}, {150, 150}, {-120, 0}), "",
         [m] { m->PromoteGame(); }, theme::panel);
-    ui::Image& promoImage =
-        kit::picture(promo.gameObject(), "promoImage", Layout::fill(16), "gamepad", theme::gold);
     kit::label(promo.gameObject(), "Caption", Layout::at({0.5f, 1}, {200, 30}, {0, 22}),
                "Our games", 22, theme::muted);
 
@@ -144,6 +162,7 @@ void buildUiScene(Scene& scene) {
         const char* name;
         const char* title;
         bool closable;
+        bool popsIn = true;  ///< scales in when shown (not the loading screen, gone too soon)
     };
     const PopupSpec popups[] = {
         {"SETTING_MENU", "Settings", true},
@@ -151,7 +170,7 @@ void buildUiScene(Scene& scene) {
         {"CAR_UPGRADE_POPUP", "Upgrade vehicle", true},
         {"OUT_OF_CASH", "Not enough money", true},
         {"ENV_UNLOCK_POPUP", "Unlock track set", true},
-        {"LOADING", "Loading...", false},
+        {"LOADING", "Loading...", false, false},
         {"CONGRATS_POPUP", "Congratulations!", true},
         {"FREE_GOLD_POPUP", "Free gold", true},
         {"LEVEL_UP", "Rank up!", true},
@@ -166,11 +185,22 @@ void buildUiScene(Scene& scene) {
             kit::button(
                 panel, "CloseSubMenu", Layout::at({1, 0}, {56, 56}, {-34, 34}), "X",
                 [m] { m->CloseSubMenu(); }, theme::danger, 30);
+        if (p.popsIn) panel.addComponent<ScaleSample>();
         root->setActive(false);
         subMenus.push_back(root);
     }
     buildModeScreens(scene, nav);
     buildGarageScreens(scene, nav, backdrop);
+    nav.backButton = &back.gameObject();
+    buildPopupScreens(scene, canvas, nav);
+
+    // The menus' music, in the music group of the volume settings.
+    auto& music = scene.createObject("MenuMusic").addComponent<AudioSource>();
+    music.clip = Audio::clip("music");
+    music.loop = true;
+    music.group = AudioGroup::Music;
+    music.volume = 0.6f;
+    music.playOnAwake = true;
 
     for (const char* name : {"VEHICLE_MENU", "MODE_SELCT_MENU", "ENVIORNMENT_SELECTION"})
         scene.findByName(name, true)->setActive(false);
@@ -182,9 +212,8 @@ void buildUiScene(Scene& scene) {
                      scene.findByName("ENVIORNMENT_SELECTION", true)};
     nav.subMenusList = subMenus;
     nav.promoIcon = &promo.gameObject();
-    nav.promoImage = &promoImage;
-    nav.promoSpriteList = {{"gamepad", theme::gold}, {"car", theme::cash}, {"star", theme::gold}};
-    nav.backButton = &back.gameObject();
+    nav.promoImage = &promo;
+    nav.promoSpriteList = promoPictures();
 }
 
 }  // namespace scenes

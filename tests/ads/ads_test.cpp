@@ -166,6 +166,7 @@ TEST_F(AdsTest, AdReadinessAndUnflaggedRequestsGoThroughTheMediationService) {
     ads().RequestBanner();
     ads().RequestInterstitial();
     EXPECT_EQ(testing_support::CountingMediation::interstitials, 0);
+    load("TestLevel");        // a race: no menu offers free gold there
     ads().ShowRewardedAdd();  // the pause screen's continue, the restart control
     EXPECT_TRUE(log::capturedLine("Go here"));
     EXPECT_EQ(testing_support::CountingMediation::interstitials, 1);
@@ -274,12 +275,16 @@ TEST_F(AdsTest, AStaleFlagNeverReachesAScreenOfAnotherScene) {
     EXPECT_TRUE(log::capturedLine("Rewarded advert: no level list is open to unlock the level"));
 }
 
+enum class Ask { Revive, Unlock, FreeGold };
+
 struct FlowCase {
     const char* name;
-    bool revive;  // else the level unlock
+    Ask ask;
     LoadMode loads;
     RewardedMode ending;
     std::vector<std::string> calls;
+    bool congrats = false;  // the free gold's pop-up
+    bool noVideo = false;   // the menus' notice that no video came
 };
 void PrintTo(const FlowCase& c, std::ostream* os) {
     *os << c.name;
@@ -287,14 +292,16 @@ void PrintTo(const FlowCase& c, std::ostream* os) {
 
 class AdsFlowTest : public AdsTest, public testing::WithParamInterface<FlowCase> {};
 
-TEST_P(AdsFlowTest, AFlaggedRequestPlaysARewardedVideoAndRoutesItsResult) {
+TEST_P(AdsFlowTest, ARequestForARewardPlaysARewardedVideoAndRoutesItsResult) {
     const FlowCase& c = GetParam();
     openMenuScene();
     addToScene<FakeLevelList>("LevelSelectionMenuManager");
     addToScene<FakeHud>("HudMenuManager");
     HouseAdNetwork::setLoadMode(c.loads);
     HouseAdNetwork::setRewardedMode(c.ending);
-    (c.revive ? AdsManager::isRevive : AdsManager::isUnLockLevel) = true;
+    // Free gold sets no flag: the menu's free-gold route makes it a rewarded request.
+    if (c.ask == Ask::Revive) AdsManager::isRevive = true;
+    if (c.ask == Ask::Unlock) AdsManager::isUnLockLevel = true;
 
     ads().ShowRewardedAdd();
     EXPECT_TRUE(log::capturedLine("Go here"));
@@ -310,19 +317,46 @@ TEST_P(AdsFlowTest, AFlaggedRequestPlaysARewardedVideoAndRoutesItsResult) {
     runFor(config.rewardedSeconds + 0.5f);
     EXPECT_EQ(calls, c.calls);
     EXPECT_FALSE(AdsManager::isRewardedVideoPending());
-    EXPECT_FALSE(congratsShown());
+    EXPECT_EQ(congratsShown(), c.congrats);
+    EXPECT_EQ(shown("NO_VIDEO_POPUP"), c.noVideo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Flows, AdsFlowTest,
     testing::Values(
-        FlowCase{"ReviveWatched", true, LoadMode::Normal, RewardedMode::Watch, {"revive"}},
+        FlowCase{"ReviveWatched", Ask::Revive, LoadMode::Normal, RewardedMode::Watch, {"revive"}},
+        FlowCase{"ReviveClosedEarly",
+                 Ask::Revive,
+                 LoadMode::Normal,
+                 RewardedMode::Close,
+                 {"reviveFailed"}},
         FlowCase{
-            "ReviveClosedEarly", true, LoadMode::Normal, RewardedMode::Close, {"reviveFailed"}},
-        FlowCase{"ReviveNoFill", true, LoadMode::NoFill, RewardedMode::Watch, {"reviveFailed"}},
-        FlowCase{"ReviveNetworkError", true, LoadMode::Fail, RewardedMode::Watch, {"reviveFailed"}},
-        FlowCase{"UnlockWatched", false, LoadMode::Normal, RewardedMode::Watch, {"unlock"}},
-        FlowCase{"UnlockClosedEarly", false, LoadMode::Normal, RewardedMode::Close, {}}),
+            "ReviveNoFill", Ask::Revive, LoadMode::NoFill, RewardedMode::Watch, {"reviveFailed"}},
+        FlowCase{"ReviveNetworkError",
+                 Ask::Revive,
+                 LoadMode::Fail,
+                 RewardedMode::Watch,
+                 {"reviveFailed"}},
+        FlowCase{"UnlockWatched", Ask::Unlock, LoadMode::Normal, RewardedMode::Watch, {"unlock"}},
+        FlowCase{"UnlockClosedEarly", Ask::Unlock, LoadMode::Normal, RewardedMode::Close, {}},
+        FlowCase{
+            "UnlockNoFill", Ask::Unlock, LoadMode::NoFill, RewardedMode::Watch, {}, false, true},
+        FlowCase{"FreeGoldWatched", Ask::FreeGold, LoadMode::Normal, RewardedMode::Watch, {}, true},
+        FlowCase{"FreeGoldClosedEarly", Ask::FreeGold, LoadMode::Normal, RewardedMode::Close, {}},
+        FlowCase{"FreeGoldNoFill",
+                 Ask::FreeGold,
+                 LoadMode::NoFill,
+                 RewardedMode::Watch,
+                 {},
+                 false,
+                 true},
+        FlowCase{"FreeGoldNetworkError",
+                 Ask::FreeGold,
+                 LoadMode::Fail,
+                 RewardedMode::Watch,
+                 {},
+                 false,
+                 true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(AdsTest, AResultArrivingAfterItsScreenWentIsDropped) {

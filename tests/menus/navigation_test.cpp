@@ -133,7 +133,11 @@ TEST_F(NavigationTest, ReturningFromARaceOpensTheGarageOverTheMainMenu) {
 }
 
 TEST_F(NavigationTest, PageButtonsOpenTheirAddressesAndExchangeLoadsTheAccountScene) {
-    click("RateUs");
+    click("RateUs");  // the rate-us dialog, whose second page opens the store page
+    EXPECT_TRUE(shown("RateUsMenu/UI1"));
+    click("enjoyingGame");
+    click("RateUSURL");
+    EXPECT_FALSE(shown("RateUsMenu"));
     click("MoreGames");
     click("FB");
     EXPECT_THAT(Application::openedUrls(),

@@ -320,17 +320,34 @@ TEST_F(RaceResultsTest, RetryAndGarageLeaveTheScene) {
     }
 }
 
-TEST_F(RaceResultsTest, RateUsAnswersAreKeptWithTheNextSave) {
-    for (const char* answer : {"closeRateUs", "NeverShoRateUS", "RateUSURL"}) {
-        SCOPED_TRACE(answer);
+TEST_F(RaceResultsTest, RateUsOpensOnItsFirstPageAndAnAnswerIsSavedAtOnce) {
+    struct Row {
+        const char* label;
+        std::vector<const char*> clicks;
+        bool answered;
+        bool pageOpened;
+    } rows[] = {
+        {"not enjoying", {"RateUsUI/UI1/closeRateUs"}, false, false},
+        {"later", {"enjoyingGame", "RateUsUI/UI2/closeRateUs"}, false, false},
+        {"never", {"enjoyingGame", "NeverShoRateUS"}, true, false},
+        {"rate now", {"enjoyingGame", "RateUSURL"}, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
         record().isRateUSDone = false;
+        const size_t urls = Application::openedUrls().size();
         play(5, 5);
         end(true);
         ASSERT_TRUE(shown("RateUsUI"));
-        click(answer);
+        EXPECT_TRUE(shown("RateUsUI/UI1"));
+        EXPECT_FALSE(shown("RateUsUI/UI2"));
+        for (const char* name : row.clicks) click(name);
         EXPECT_FALSE(shown("RateUsUI"));
-        EXPECT_EQ(record().isRateUSDone, std::string(answer) != "closeRateUs");
-        EXPECT_FALSE(saved().isRateUSDone) << "not saved until the next save";
+        EXPECT_EQ(record().isRateUSDone, row.answered);
+        // Saved with the answer: closing the game right after must not ask again.
+        EXPECT_EQ(saved().isRateUSDone, row.answered);
+        EXPECT_EQ(Application::openedUrls().size(), urls + (row.pageOpened ? 1 : 0));
+        if (row.pageOpened) EXPECT_EQ(Application::openedUrls().back(), MConstants::RATE_US);
     }
 }
 

@@ -103,6 +103,39 @@ TEST_F(TrackScenes, RivalsGoFasterWithThePlayersRank) {
     EXPECT_NEAR(speeds[2], 104 * 1.3f, 0.01f);
 }
 
+// Rank raises the rivals' top speed by a tenth per rank point, to at most 200 km/h, and ranks
+// come with experience. At any rank the rivals must still drive clean laps (faster cars brake
+// earlier for the corners and take them at their own grip), and stay about as quick round the
+// circuit as at rank 0, so that the race stays the one that can be won there.
+TEST_F(TrackScenes, AtAnyRankTheRivalsDriveCleanLapsOnlyALittleFaster) {
+    std::vector<float> rankZero;
+    for (int rank : {0, 4, 12}) {
+        SCOPED_TRACE("rank " + std::to_string(rank));
+        makeRecord();
+        frames(1);
+        record().Rank = rank;
+        load("Race_Track_01");
+        std::vector<AICar*> ai = opponents();
+        ASSERT_EQ(ai.size(), 3u);
+        std::vector<float> finished(3, 0.0f);
+        for (int frame = 0; frame < 80 * 60; ++frame) {
+            frames(1);
+            for (size_t i = 0; i < ai.size(); ++i)
+                if (finished[i] == 0 && ai[i]->lapCounter >= 3) finished[i] = Time::time();
+        }
+        for (size_t i = 0; i < ai.size(); ++i) {
+            EXPECT_GT(finished[i], 0.0f) << ai[i]->gameObject().name() << " finished both laps";
+            EXPECT_GT(ai[i]->transform().position().y, kTrackHeight - 3)
+                << ai[i]->gameObject().name() << " stayed on the road";
+        }
+        if (rank == 0) rankZero = finished;
+        for (size_t i = 0; i < ai.size() && rank > 0; ++i)
+            EXPECT_GT(finished[i], 0.9f * rankZero[i]) << ai[i]->gameObject().name();
+        EXPECT_FALSE(MConstants::isGameOver) << "nothing entered the fall zone";
+        Runtime::resetForTest();
+    }
+}
+
 TEST_F(TrackScenes, LapRaceIsWonOnlyInFirstPlace) {
     struct Row {
         int finishedBefore;  // AI cars over the line before the player

@@ -6,6 +6,7 @@
 #include "platform/app/backend.h"
 #include "platform/app/script_input.h"
 #include "platform/audio/audio.h"
+#include "platform/core/display.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
@@ -80,6 +81,13 @@ class WindowBackend final : public Backend {
             if (Audio::started()) Audio::mixer().play(id);
         };
         Graphics::install(server_.get());
+        // The player's display choices apply at once, whoever changes them.
+        Display::setApplyHook([this] {
+            if (window_->fullscreen() != Display::fullscreen())
+                window_->setFullscreen(Display::fullscreen());
+            window_->setVsync(Display::vsync());
+            server_->setRenderScale(Display::renderScale());
+        });
         server_->setUiCallback([this] {
             Extent e = server_->viewportSize();
             ui::drawScreen({float(e.width), float(e.height)}, &router_);
@@ -90,6 +98,7 @@ class WindowBackend final : public Backend {
     }
 
     ~WindowBackend() override {
+        Display::setApplyHook(nullptr);
         ui::Button::clickFeedback = nullptr;
         Audio::mixer().destroySource(clickSound_);
         Graphics::install(nullptr);
@@ -103,7 +112,7 @@ class WindowBackend final : public Backend {
     void readInput(float dt) override {
         Input::beginFrame(dt);
         Audio::update(dt);
-        if (Input::getKeyDown(Key::F11)) window_->setFullscreen(!window_->fullscreen());
+        if (Input::getKeyDown(Key::F11)) Display::setFullscreen(!Display::fullscreen());
         // Widgets take the pointer in the input step, like the keys.
         Extent e = window_->drawableSize();
         Vec2 pixels{float(e.width), float(e.height)};
@@ -205,8 +214,8 @@ std::unique_ptr<Backend> makeWindowBackend(std::string& why) {
     WindowConfig config;
     config.width = Settings::getInt("window_width");
     config.height = Settings::getInt("window_height");
-    config.fullscreen = Settings::getBool("fullscreen");
-    config.vsync = Settings::getBool("vsync");
+    config.fullscreen = Display::fullscreen();
+    config.vsync = Display::vsync();
     auto window = Window::open(config);
     if (!window) {
         why = window.error();

@@ -6,8 +6,10 @@
 
 #include "platform/ads/mediation.h"
 #include "platform/app/backend.h"
+#include "platform/app/monkey.h"
 #include "platform/app/script.h"
 #include "platform/core/app.h"
+#include "platform/core/display.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
 #include "platform/core/random.h"
@@ -28,6 +30,10 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
         log::warn("cannot write the log file in " + Storage::dataDir());
     Settings::load();
     Prefs::load();
+    // The build's display defaults; the player's own choices come in beforeDevices.
+    Display::setFullscreen(Settings::getBool("fullscreen"));
+    Display::setVsync(Settings::getBool("vsync"));
+    if (hooks.beforeDevices) hooks.beforeDevices();
     if (options.seed)
         Random::seed(*options.seed);
     else
@@ -68,13 +74,22 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
     }
     Runtime::loadSceneNow(first);
 
+    std::optional<Monkey> monkey;
+    if (options.monkeySeconds > 0) monkey.emplace(options.seed.value_or(0) ^ 0x6d6f6e6b6579ull);
+    const double stopAt = monkey ? options.monkeySeconds : options.maxSeconds;
+
     int status = 0;
     int frames = 0;
     auto benchStart = std::chrono::steady_clock::now();
     // The first frames compile shaders and fill caches; the steady rate is counted after them.
     constexpr int kWarmUpFrames = 60;
     auto warmedUp = benchStart;
-    while (!Runtime::quitRequested()) {
+    for (;;) {
+        if (Runtime::quitRequested()) {
+            if (!monkey) break;
+            monkey->restartAfterQuit(first);
+        }
+        if (monkey) monkey->beforeFrame();
         if (script) {
             ScriptRunner::State st = script->beforeFrame();
             if (st == ScriptRunner::State::Failed) {
@@ -89,7 +104,9 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
         ++frames;
         if (frames == kWarmUpFrames) warmedUp = std::chrono::steady_clock::now();
         if (options.benchFrames > 0 && frames >= options.benchFrames) break;
-        if (options.maxSeconds > 0 && Time::time() >= options.maxSeconds) break;
+        if (stopAt > 0 && Time::time() >= stopAt) break;
+        // A soak held in a slowed-down screen still ends: at ten times its length in real time.
+        if (monkey && Time::realTime() >= 10 * stopAt) break;
         backend->waitForNextFrame();
     }
     if (options.benchFrames > 0) {
@@ -106,6 +123,13 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
     }
     if (script && Runtime::quitRequested() && script->state() == ScriptRunner::State::Running)
         std::cout << "quit: the game ended itself\n";
+    if (monkey) {
+        std::cout << monkey->summary() << "\n";
+        for (const std::string& path : monkey->refusals()) {
+            std::cerr << "varnok: the visible button " << path << " refused a click\n";
+            status = 2;
+        }
+    }
     log::info("Application quit");
     Runtime::setInputHook(nullptr);
     Runtime::setRenderHook(nullptr);

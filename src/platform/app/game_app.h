@@ -22,9 +22,15 @@ struct AppOptions {
     int benchFrames = 0;
     /// Stop after this many seconds of game time (0: no limit).
     double maxSeconds = 0;
+    /// Headless: random input for this many seconds of game time (0: none); a quit of the game
+    /// starts it over at its first scene. Seeded by `seed`.
+    double monkeySeconds = 0;
 };
 
 struct AppHooks {
+    /// After settings and preferences are loaded, before the window and the devices open: the
+    /// player's display, sound and input choices.
+    std::function<void()> beforeDevices;
     /// After settings and preferences are loaded, before the first scene.
     std::function<void()> beforeFirstScene;
     /// Adds the game's own script commands.
@@ -32,7 +38,7 @@ struct AppHooks {
 };
 
 /// Runs the game until it quits; returns the process exit status: 0 normally, 1 for a start-up
-/// failure, 2 for a script error.
+/// failure, 2 for a script error (or a button that refused the monkey's click).
 int runGame(const AppOptions& options, const AppHooks& hooks);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/app/script.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -37,13 +38,52 @@ std::optional<double> number(const std::string& s) {
     }
 }
 
+/// The nearest object named `name` below `root` (breadth first: children before grandchildren).
+GameObject* findBelow(GameObject& root, std::string_view name) {
+    std::vector<Transform*> level = root.transform().children();
+    while (!level.empty()) {
+        std::vector<Transform*> next;
+        for (Transform* t : level) {
+            GameObject& o = t->gameObject();
+            if (o.isDestroyed()) continue;
+            if (o.name() == name) return &o;
+            next.insert(next.end(), t->children().begin(), t->children().end());
+        }
+        level = std::move(next);
+    }
+    return nullptr;
+}
+
+/// "A/B/C": the first A of the scene, then the nearest B anywhere below it, then C below that.
 GameObject* findIn(Scene& scene, const std::string& path) {
     size_t slash = path.find('/');
-    if (slash == std::string::npos) return scene.findByName(path, true);
-    GameObject* root = scene.findByName(path.substr(0, slash), true);
-    if (!root) return nullptr;
-    Transform* t = root->transform().find(path.substr(slash + 1));
-    return t ? &t->gameObject() : nullptr;
+    GameObject* o = scene.findByName(path.substr(0, slash), true);
+    while (o && slash != std::string::npos) {
+        size_t start = slash + 1;
+        slash = path.find('/', start);
+        o = findBelow(*o,
+                      std::string_view(path).substr(
+                          start, slash == std::string::npos ? std::string::npos : slash - start));
+    }
+    return o;
+}
+
+/// What `print` says about an object that is not a label: "on" or "off" for a toggle, "fill
+/// 0.500" for an image with a fill, "active" or "inactive" for anything else; a hidden toggle or
+/// image says "inactive, " first.
+std::string describe(GameObject& o) {
+    const bool active = o.activeInHierarchy();
+    std::string value;
+    if (auto* t = o.getComponent<ui::Toggle>()) {
+        value = t->isOn() ? "on" : "off";
+    } else if (auto* img = o.getComponent<ui::Image>(); img && img->fill != ui::FillMethod::None) {
+        char fill[32];
+        std::snprintf(fill, sizeof fill, "fill %.3f", static_cast<double>(img->fillAmount));
+        value = fill;
+    } else {
+        return active ? "active" : "inactive";
+    }
+    return active ? value : "inactive, " + value;
 }
 
 }  // namespace
@@ -201,7 +241,7 @@ std::optional<std::string> ScriptRunner::run(const std::vector<std::string>& w) 
         if (auto* l = o->getComponent<ui::Label>())
             out_ << w[1] << ": " << l->text << "\n";
         else
-            out_ << w[1] << ": " << (o->activeInHierarchy() ? "active" : "inactive") << "\n";
+            out_ << w[1] << ": " << describe(*o) << "\n";
         out_.flush();
         return std::nullopt;
     }

@@ -8,9 +8,12 @@
 //   key NAME          press and release a key (two frames), e.g. "key Escape"
 //   hold NAME SECONDS hold a key down for SECONDS of game time
 //   click NAME        click the button (or toggle) on the object of that name; a path such as
-//                     "SETTING_MENU/Panel/CloseSubMenu" picks one of several equal names
+//                     "SETTING_MENU/CloseSubMenu" picks one of several equal names: each part
+//                     is the nearest object of that name anywhere below the one before
 //   type NAME TEXT    enter TEXT into the text field on that object
-//   print NAME        "NAME: <text>" for a label, "NAME: active" or "NAME: inactive" otherwise
+//   print NAME        "NAME: <text>" for a label, "NAME: on" / "off" for a toggle, "NAME: fill
+//                     0.500" for an image with a fill, "NAME: active" / "inactive" otherwise; a
+//                     hidden toggle or image says "inactive, " first
 //   scene             the active scene's name
 //   quit              end the run
 // Lines starting with '#' and blank lines are skipped. The game can add commands (save, ads).
@@ -49,8 +52,8 @@ class ScriptRunner {
     /// Line number of the command being run, from 1.
     int line() const { return line_; }
 
-    /// An object of the active scene (or kept across loads) by name or path, inactive ones
-    /// included.
+    /// An object of the active scene (or kept across loads) by name or path ("A/B": the nearest
+    /// B anywhere below the first A), inactive ones included.
     static GameObject* findObject(const std::string& nameOrPath);
 
   private:

@@ -36,8 +36,12 @@ void Audio::start(bool headless) {
         s.device = std::move(choice.device);
         log::info(choice.message);
     }
-    AudioListener::setApplyHook([](float v) {
-        if (st().mixer) st().mixer->setGlobalVolume(v);
+    AudioListener::setApplyHook([] {
+        Mixer* m = st().mixer.get();
+        if (!m) return;
+        m->setGlobalVolume(AudioListener::volume() * AudioListener::masterVolume());
+        for (auto g : {AudioGroup::Effects, AudioGroup::Music})
+            m->setGroupVolume(g, AudioListener::groupVolume(g));
     });
 }
 
@@ -105,6 +109,7 @@ void AudioSource::apply() {
     m.setVolume(id_, volume);
     m.setPitch(id_, pitch);
     m.setMute(id_, mute);
+    m.setGroup(id_, group);
     m.setSpatial(id_, spatial);
     if (spatial) {
         m.setDistanceRange(id_, minDistance, maxDistance);

@@ -35,6 +35,8 @@ class AudioSource : public Component {
     float volume = 1;  ///< 0 to 1
     float pitch = 1;
     bool mute = false;
+    /// Music or effects: whose volume setting the source plays under.
+    AudioGroup group = AudioGroup::Effects;
     /// Starts playing when the object is first shown.
     bool playOnAwake = false;
     /// Quieter with distance from the listener (the main camera), between these distances in

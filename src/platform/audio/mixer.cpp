@@ -14,6 +14,7 @@ struct Mixer::Source {
     bool mute = false;
     bool playing = false;
     bool spatial = false;
+    AudioGroup group = AudioGroup::Effects;
     float volume = 1.0f;
     float pitch = 1.0f;
     double cursor = 0;  // frames into the clip
@@ -218,8 +219,32 @@ float Mixer::globalVolume() const {
     return globalVolume_;
 }
 
+void Mixer::setGroup(AudioSourceId id, AudioGroup group) {
+    std::lock_guard lock(mutex_);
+    if (Source* s = find(id); s && static_cast<size_t>(group) < kAudioGroupCount) s->group = group;
+}
+
+AudioGroup Mixer::group(AudioSourceId id) const {
+    std::lock_guard lock(mutex_);
+    const Source* s = find(id);
+    return s ? s->group : AudioGroup::Effects;
+}
+
+void Mixer::setGroupVolume(AudioGroup group, float volume) {
+    std::lock_guard lock(mutex_);
+    const auto i = static_cast<size_t>(group);
+    if (i < kAudioGroupCount) groupVolumes_[i] = clamp01(volume);
+}
+
+float Mixer::groupVolume(AudioGroup group) const {
+    std::lock_guard lock(mutex_);
+    const auto i = static_cast<size_t>(group);
+    return i < kAudioGroupCount ? groupVolumes_[i] : 0.0f;
+}
+
 void Mixer::targetGains(const Source& s, float& left, float& right) const {
-    float g = s.mute ? 0.0f : s.volume * globalVolume_;
+    float g =
+        s.mute ? 0.0f : s.volume * globalVolume_ * groupVolumes_[static_cast<size_t>(s.group)];
     left = right = g;
     if (!s.spatial || g == 0) return;
     Vec3 d = s.position - listenerPosition_;

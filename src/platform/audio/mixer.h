@@ -5,12 +5,14 @@
 // for one call only (mix() holds it for one device buffer, well under a millisecond).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/audio/clip.h"
+#include "platform/core/audio_listener.h"
 #include "platform/core/math.h"
 
 namespace engine {
@@ -30,7 +32,8 @@ class Mixer {
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    /// A new stopped source: no clip, volume 1, pitch 1, not looping, not muted, not spatial.
+    /// A new stopped source: no clip, volume 1, pitch 1, not looping, not muted, not spatial, in
+    /// the effects group.
     AudioSourceId createSource();
     void destroySource(AudioSourceId id);
 
@@ -48,6 +51,9 @@ class Mixer {
     /// A muted source keeps playing (and ends on time) but is not heard.
     void setMute(AudioSourceId id, bool mute);
     bool mute(AudioSourceId id) const;
+    /// The group whose volume the source plays under.
+    void setGroup(AudioSourceId id, AudioGroup group);
+    AudioGroup group(AudioSourceId id) const;
 
     /// Starts from the clip's beginning, also when already playing. Does nothing without a clip.
     void play(AudioSourceId id);
@@ -68,6 +74,9 @@ class Mixer {
     /// Applied on top of every source, clamped to 0..1.
     void setGlobalVolume(float volume);
     float globalVolume() const;
+    /// Applied on top of the sources of one group, clamped to 0..1.
+    void setGroupVolume(AudioGroup group, float volume);
+    float groupVolume(AudioGroup group) const;
 
     /// Writes `frames` stereo frames (2 × frames interleaved floats, overwriting `out`) and moves
     /// the playing sources forward by that much. The sum is kept within -1..1 by a soft knee
@@ -97,6 +106,7 @@ class Mixer {
     std::vector<Source> sources_;
     std::vector<uint32_t> freeSlots_;
     float globalVolume_ = 1.0f;
+    std::array<float, kAudioGroupCount> groupVolumes_ = {1.0f, 1.0f};
     Vec3 listenerPosition_;
     Quat listenerRotation_;
 };

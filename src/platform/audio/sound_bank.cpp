@@ -19,7 +19,7 @@ SoundBank::SoundBank() {
     using Make = AudioClip (*)();
     constexpr Make kMakers[] = {synth::engineLoop, synth::sirenWail, synth::sirenYelp,
                                 synth::tyreSqueal, synth::pick,      synth::explosion,
-                                synth::click,      synth::rain};
+                                synth::click,      synth::rain,      synth::music};
     static_assert(std::size(kMakers) == kNames.size());
     std::vector<std::future<AudioClip>> pending;
     for (Make make : kMakers) pending.push_back(std::async(std::launch::async, make));

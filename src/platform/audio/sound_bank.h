@@ -19,10 +19,11 @@ float enginePitchForRpm(float rpm);
 class SoundBank {
   public:
     /// Every clip the bank names, in a fixed order.
-    static constexpr std::array<std::string_view, 8> kNames = {
-        "engine", "siren_wail", "siren_yelp", "tyre_squeal", "pick", "explosion", "click", "rain"};
+    static constexpr std::array<std::string_view, 9> kNames = {
+        "engine",    "siren_wail", "siren_yelp", "tyre_squeal", "pick",
+        "explosion", "click",      "rain",       "music"};
 
-    /// Synthesises every clip, on one short-lived thread per clip (about 30 ms of work in all;
+    /// Synthesises every clip, on one short-lived thread per clip (about 40 ms of work in all;
     /// do it once at start-up).
     SoundBank();
 

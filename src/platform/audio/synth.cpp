@@ -400,6 +400,62 @@ AudioClip click() {
     return AudioClip::fromSamples("click", 1, std::move(s));
 }
 
+AudioClip music() {
+    // A calm menu loop: four bars of A minor, F, C and G at 100 beats a minute, with a soft
+    // pad, a plucked bass on every beat and an arpeggio in eighths. Every note is written into
+    // the buffer round the end, so tails ring on into the start and the loop joins seamlessly.
+    constexpr double kBeat = 0.6;
+    constexpr int kBeatsPerBar = 4;
+    const int n = framesFor(kBeat * kBeatsPerBar * 4);
+    Buffer s(n, 0.0f);
+    const double chords[4][3] = {{220.00, 261.63, 329.63},
+                                 {174.61, 220.00, 261.63},
+                                 {261.63, 329.63, 392.00},
+                                 {196.00, 246.94, 293.66}};
+    const double bass[4] = {110.00, 87.31, 130.81, 98.00};
+    auto note = [&](double start, double seconds, double hz, double gain, double attack, double tau,
+                    int harmonics) {
+        const int first = framesFor(start), count = framesFor(seconds);
+        // Each harmonic by the two-term recurrence sin(k+1) = 2 cos(w) sin(k) - sin(k-1): no
+        // sine call per sample, which keeps the clip's share of start-up small.
+        double cur[4] = {}, prev[4] = {}, twoCos[4] = {};
+        for (int h = 1; h <= harmonics; ++h) {
+            double w = kTwoPi * hz * h / kRate;
+            prev[h - 1] = -std::sin(w);
+            twoCos[h - 1] = 2 * std::cos(w);
+        }
+        Decay decay(tau);
+        for (int i = 0; i < count; ++i) {
+            double t = i / kRate;
+            double env = std::min(1.0, t / attack) * decay.next();
+            // A raised-cosine release over the last 50 ms, so no note ends on a step.
+            double left = seconds - t;
+            if (left < 0.05) env *= 0.5 - 0.5 * std::cos(kPi * left / 0.05);
+            double v = 0;
+            for (int h = 0; h < harmonics; ++h) {
+                v += cur[h] / ((h + 1) * (h + 1));
+                double next = twoCos[h] * cur[h] - prev[h];
+                prev[h] = cur[h];
+                cur[h] = next;
+            }
+            s[static_cast<size_t>((first + i) % n)] += static_cast<float>(gain * env * v);
+        }
+    };
+    for (int bar = 0; bar < 4; ++bar) {
+        const double barStart = bar * kBeat * kBeatsPerBar;
+        for (double hz : chords[bar]) note(barStart, kBeat * kBeatsPerBar, hz, 0.16, 0.4, 3.0, 2);
+        for (int beat = 0; beat < kBeatsPerBar; ++beat)
+            note(barStart + beat * kBeat, kBeat * 0.9, bass[bar], 0.5, 0.01, 0.25, 3);
+        for (int eighth = 0; eighth < 2 * kBeatsPerBar; ++eighth) {
+            const int tone = (eighth % 4 == 3) ? 1 : eighth % 4;
+            const double hz = chords[bar][tone] * 2;
+            note(barStart + eighth * kBeat / 2, kBeat, hz, 0.12, 0.005, 0.18, 2);
+        }
+    }
+    normalize(s, 0.5f);
+    return AudioClip::fromSamples("music", 1, std::move(s));
+}
+
 AudioClip rain() {
     // Soft pink hiss with scattered drop ticks; the channels are independent for width.
     const int n = framesFor(3.0);

@@ -15,5 +15,6 @@ AudioClip pick();        // 0.6 s, mono
 AudioClip explosion();   // 2.5 s, stereo
 AudioClip click();       // 0.05 s, mono
 AudioClip rain();        // 3.0 s, stereo, quiet
+AudioClip music();       // 9.6 s, mono, the menu loop
 
 }  // namespace engine::synth

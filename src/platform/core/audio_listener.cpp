@@ -5,24 +5,47 @@
 
 namespace engine {
 namespace {
-std::function<void(float)>& hook() {
-    static std::function<void(float)> h;
+std::function<void()>& hook() {
+    static std::function<void()> h;
     return h;
 }
 }  // namespace
 
-void AudioListener::setVolume(float volume) {
-    volume_ = std::clamp(volume, 0.0f, 1.0f);
-    if (hook()) hook()(volume_);
+void AudioListener::apply() {
+    if (hook()) hook()();
 }
 
-void AudioListener::setApplyHook(std::function<void(float)> h) {
+void AudioListener::setVolume(float volume) {
+    volume_ = std::clamp(volume, 0.0f, 1.0f);
+    apply();
+}
+
+void AudioListener::setMasterVolume(float volume) {
+    master_ = std::clamp(volume, 0.0f, 1.0f);
+    apply();
+}
+
+void AudioListener::setGroupVolume(AudioGroup group, float volume) {
+    const auto i = static_cast<size_t>(group);
+    if (i >= kAudioGroupCount) return;
+    groups_[i] = std::clamp(volume, 0.0f, 1.0f);
+    apply();
+}
+
+float AudioListener::groupVolume(AudioGroup group) {
+    const auto i = static_cast<size_t>(group);
+    return i < kAudioGroupCount ? groups_[i] : 0.0f;
+}
+
+void AudioListener::setApplyHook(std::function<void()> h) {
     hook() = std::move(h);
-    if (hook()) hook()(volume_);
+    apply();
 }
 
 void AudioListener::resetForTest() {
     volume_ = 1.0f;
+    master_ = 1.0f;
+    groups_.fill(1.0f);
     hook() = nullptr;
 }
 

@@ -412,6 +412,9 @@ void Runtime::requestQuit() {
 bool Runtime::quitRequested() {
     return state().quit;
 }
+void Runtime::cancelQuit() {
+    state().quit = false;
+}
 
 std::vector<Component*> Runtime::liveComponents() {
     std::vector<Component*> out;
@@ -618,6 +621,11 @@ std::shared_ptr<const SceneLoad> SceneManager::loadSceneAsync(std::string_view n
     }
     Runtime::state().asyncLoads.push_back(load);
     return load;
+}
+
+std::shared_ptr<const SceneLoad> SceneManager::backgroundLoad() {
+    auto& loads = Runtime::state().asyncLoads;
+    return loads.empty() ? nullptr : loads.front();
 }
 
 Scene& SceneManager::activeScene() {

@@ -45,6 +45,8 @@ class Runtime {
 
     static void requestQuit();
     static bool quitRequested();
+    /// Forgets a quit request (a soak run that starts the game over instead of ending).
+    static void cancelQuit();
 
     /// Delivers a trigger event to the shown components of `target`.
     static void sendTriggerEnter(GameObject& target, Collider& other);

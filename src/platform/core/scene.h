@@ -151,7 +151,12 @@ class SceneManager {
     static void loadScene(std::string_view name);
     static void loadScene(int buildIndex);
     /// Starts a load spread over the next frames; the old scene keeps running until it is done.
+    /// Its progress: 0 while it waits its turn, 0.9 once the new scene is built, 1 when it is
+    /// live.
     static std::shared_ptr<const SceneLoad> loadSceneAsync(std::string_view name);
+    /// The background load under way (the oldest one asked for), for a loading screen that
+    /// shows its progress; null when there is none.
+    static std::shared_ptr<const SceneLoad> backgroundLoad();
     static Scene& activeScene();
     /// The holder of objects kept across loads.
     static Scene& persistentScene();

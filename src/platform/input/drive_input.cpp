@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/input/bindings.h"
 #include "platform/input/input.h"
 
 namespace engine {
@@ -10,14 +11,15 @@ namespace engine {
 DriveInput readDriveInput() {
     float vertical = Input::getAxis("Vertical");
     DriveInput in;
-    in.throttle = std::max(vertical, Input::getGamepadAxis(GamepadAxis::TriggerRight));
-    in.brake = std::max(-vertical, Input::getGamepadAxis(GamepadAxis::TriggerLeft));
+    const bool pad = Input::gamepadDrives();
+    in.throttle = std::max(vertical, pad ? Input::getGamepadAxis(GamepadAxis::TriggerRight) : 0);
+    in.brake = std::max(-vertical, pad ? Input::getGamepadAxis(GamepadAxis::TriggerLeft) : 0);
     in.throttle = std::max(in.throttle, 0.0f);
     in.brake = std::max(in.brake, 0.0f);
     in.steer = Input::getAxis("Horizontal");
     in.handbrake = Input::getButton("Jump");
-    in.boost = Input::getKey(Key::LeftShift) || Input::getKey(Key::RightShift) ||
-               Input::getGamepadButton(GamepadButton::X);
+    in.boost = (Input::keyboardDrives() && InputBindings::held(DriveAction::Boost)) ||
+               (pad && Input::getGamepadButton(GamepadButton::X));
     return in;
 }
 

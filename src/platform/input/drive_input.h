@@ -18,8 +18,9 @@ struct DriveInput {
 ///   throttle  "Vertical" above 0, or the right trigger
 ///   brake     "Vertical" below 0, or the left trigger
 ///   steer     "Horizontal"
-///   handbrake the "Jump" button (Space, pad A)
-///   boost     either Shift key, or pad X
+///   handbrake the "Jump" button (the handbrake keys, pad A)
+///   boost     the keys bound to boost (both Shift keys to start with), or pad X
+/// Keyboard and pad count only while they are set to drive (Input::setDrivingDevices).
 DriveInput readDriveInput();
 
 /// Two drivers at once (keyboard plus on-screen buttons, say): the larger throttle and brake,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 #include "platform/core/program_reset.h"
+#include "platform/input/bindings.h"
 
 namespace engine {
 namespace {
@@ -26,6 +27,10 @@ struct Globals {
     float smoothed[2] = {0, 0};  // keyboard part of each axis
     std::set<std::string, std::less<>> reported;
     Input::Reporter reporter = &defaultReporter;
+    float stickDeadZone = Input::kStickDeadZone;
+    float steeringSensitivity = 1.0f;
+    bool keyboardDrives = true;
+    bool gamepadDrives = true;
 };
 
 Globals& g() {
@@ -58,18 +63,29 @@ float stronger(float a, float b) {
     return std::fabs(b) > std::fabs(a) ? b : a;
 }
 
-float keyTarget(const InputState& s, AxisId axis) {
-    auto either = [&](Key a, Key b) { return s.isHeld(a) || s.isHeld(b) ? 1.0f : 0.0f; };
-    if (axis == AxisId::Horizontal) return either(Key::Right, Key::D) - either(Key::Left, Key::A);
-    return either(Key::Up, Key::W) - either(Key::Down, Key::S);
+float keyTarget(AxisId axis) {
+    if (!g().keyboardDrives) return 0.0f;
+    auto on = [](DriveAction a) { return InputBindings::held(a) ? 1.0f : 0.0f; };
+    if (axis == AxisId::Horizontal) return on(DriveAction::Right) - on(DriveAction::Left);
+    return on(DriveAction::Throttle) - on(DriveAction::Brake);
+}
+
+/// Steering sensitivity as a response curve: above 1 a small push steers more, below 1 less;
+/// full lock stays full lock.
+float steeringCurve(float x) {
+    float s = g().steeringSensitivity;
+    if (s == 1.0f || x == 0.0f) return x;
+    float v = std::pow(std::fabs(x), 1.0f / s);
+    return x < 0 ? -v : v;
 }
 
 float padValue(const InputState& s, AxisId axis) {
     const GamepadState& pad = s.gamepad;
-    if (!pad.connected) return 0.0f;
+    if (!pad.connected || !g().gamepadDrives) return 0.0f;
+    const float dz = g().stickDeadZone;
     if (axis == AxisId::Horizontal)
-        return applyDeadZone(pad.axis(GamepadAxis::LeftX), Input::kStickDeadZone);
-    float stick = applyDeadZone(pad.axis(GamepadAxis::LeftY), Input::kStickDeadZone);
+        return steeringCurve(applyDeadZone(pad.axis(GamepadAxis::LeftX), dz));
+    float stick = applyDeadZone(pad.axis(GamepadAxis::LeftY), dz);
     float triggers = applyDeadZone(pad.axis(GamepadAxis::TriggerRight), Input::kTriggerDeadZone) -
                      applyDeadZone(pad.axis(GamepadAxis::TriggerLeft), Input::kTriggerDeadZone);
     return stronger(stick, triggers);
@@ -109,9 +125,11 @@ void Input::beginFrame(double dtSeconds) {
         s.source->poll(dt, s.state);
     else
         s.state = InputState{};
-    float step = static_cast<float>(kAxisRatePerSecond * dt);
     for (AxisId axis : {AxisId::Horizontal, AxisId::Vertical}) {
-        float target = keyTarget(s.state, axis);
+        // Sensitivity speeds up (or slows down) how fast keys turn the wheel.
+        float rate = kAxisRatePerSecond * (axis == AxisId::Horizontal ? s.steeringSensitivity : 1);
+        float step = static_cast<float>(rate * dt);
+        float target = keyTarget(axis);
         float& v = s.smoothed[static_cast<int>(axis)];
         if (v * target < 0) v = 0;  // reversing starts from the centre, not from the far side
         v = moveToward(v, target, step);
@@ -140,25 +158,40 @@ float Input::getAxisRaw(std::string_view name) {
     AxisId axis = axisId(name);
     if (axis == AxisId::Unknown) return 0.0f;
     const InputState& s = g().state;
-    return stronger(stronger(keyTarget(s, axis), padValue(s, axis)), virtualValue(s, axis));
+    return stronger(stronger(keyTarget(axis), padValue(s, axis)), virtualValue(s, axis));
 }
 
+namespace {
+/// The "Jump" button through its three edges: the handbrake keys, or the pad's A.
+template <class KeyEdge, class PadEdge>
+bool jump(std::string_view name, KeyEdge keys, PadEdge pad) {
+    const Globals& s = g();
+    if (buttonId(name) != ButtonId::Jump) return false;
+    return (s.keyboardDrives && keys(DriveAction::Handbrake)) ||
+           (s.gamepadDrives && pad(s.state.gamepad, static_cast<size_t>(GamepadButton::A)));
+}
+}  // namespace
+
 bool Input::getButton(std::string_view name) {
-    const InputState& s = g().state;
-    return buttonId(name) == ButtonId::Jump &&
-           (s.isHeld(Key::Space) || s.gamepad.held[static_cast<size_t>(GamepadButton::A)]);
+    return jump(name, InputBindings::held,
+                [](const GamepadState& p, size_t b) { return bool(p.held[b]); });
 }
 
 bool Input::getButtonDown(std::string_view name) {
-    const InputState& s = g().state;
-    return buttonId(name) == ButtonId::Jump &&
-           (s.wasPressed(Key::Space) || s.gamepad.pressed[static_cast<size_t>(GamepadButton::A)]);
+    return jump(name, InputBindings::pressed,
+                [](const GamepadState& p, size_t b) { return bool(p.pressed[b]); });
 }
 
 bool Input::getButtonUp(std::string_view name) {
-    const InputState& s = g().state;
-    return buttonId(name) == ButtonId::Jump &&
-           (s.wasReleased(Key::Space) || s.gamepad.released[static_cast<size_t>(GamepadButton::A)]);
+    return jump(
+        name,
+        [](DriveAction a) {
+            for (int slot = 0; slot < InputBindings::kSlots; ++slot)
+                if (Key k = InputBindings::key(a, slot); k != Key::None && Input::getKeyUp(k))
+                    return true;
+            return false;
+        },
+        [](const GamepadState& p, size_t b) { return bool(p.released[b]); });
 }
 
 bool Input::getMouseButton(MouseButton b) {
@@ -198,7 +231,42 @@ bool Input::getGamepadButtonUp(GamepadButton b) {
 float Input::getGamepadAxis(GamepadAxis axis) {
     if (axis >= GamepadAxis::Count) return 0.0f;
     bool trigger = axis == GamepadAxis::TriggerLeft || axis == GamepadAxis::TriggerRight;
-    return applyDeadZone(g().state.gamepad.axis(axis), trigger ? kTriggerDeadZone : kStickDeadZone);
+    return applyDeadZone(g().state.gamepad.axis(axis),
+                         trigger ? kTriggerDeadZone : g().stickDeadZone);
+}
+
+void Input::setStickDeadZone(float deadZone) {
+    g().stickDeadZone = std::isfinite(deadZone)
+                            ? std::clamp(deadZone, kMinStickDeadZone, kMaxStickDeadZone)
+                            : kStickDeadZone;
+}
+
+float Input::stickDeadZone() {
+    return g().stickDeadZone;
+}
+
+void Input::setSteeringSensitivity(float sensitivity) {
+    g().steeringSensitivity =
+        std::isfinite(sensitivity)
+            ? std::clamp(sensitivity, kMinSteeringSensitivity, kMaxSteeringSensitivity)
+            : 1.0f;
+}
+
+float Input::steeringSensitivity() {
+    return g().steeringSensitivity;
+}
+
+void Input::setDrivingDevices(bool keyboard, bool gamepad) {
+    g().keyboardDrives = keyboard;
+    g().gamepadDrives = gamepad;
+}
+
+bool Input::keyboardDrives() {
+    return g().keyboardDrives;
+}
+
+bool Input::gamepadDrives() {
+    return g().gamepadDrives;
 }
 
 const InputState& Input::state() {

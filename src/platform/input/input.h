@@ -5,15 +5,20 @@
 // "up" edges are true for exactly that one frame. Main thread only.
 //
 // Named axes, each -1..1:
-//   "Horizontal"  Left/Right arrows and A/D; the gamepad's left stick X.
-//   "Vertical"    Up/Down arrows and W/S; the gamepad's left stick Y (pushed forward is +1) and
-//                 the triggers (right trigger minus left trigger).
+//   "Horizontal"  the keys bound to left and right (InputBindings: Left/Right arrows and A/D to
+//                 start with); the gamepad's left stick X.
+//   "Vertical"    the keys bound to throttle and brake (Up/Down arrows and W/S to start with);
+//                 the gamepad's left stick Y (pushed forward is +1) and the triggers (right
+//                 trigger minus left trigger).
 // Keys move getAxis toward their target at kAxisRatePerSecond, so keyboard steering takes a
 // third of a second to reach full lock and as long to centre; pushing the other way first drops
 // to 0. Pad values pass a dead zone and are not smoothed. Of keyboard, pad and the virtual axes
 // (InputState::virtualAxes), the one furthest from 0 wins.
 // Named buttons:
-//   "Jump"        Space, or the gamepad's south button (A).
+//   "Jump"        the keys bound to the handbrake (Space to start with), or the gamepad's south
+//                 button (A).
+// Keyboard and pad each take part in the named axes and buttons only while they are set to
+// drive (setDrivingDevices); the raw key and pad queries always answer.
 #pragma once
 
 #include <string>
@@ -28,9 +33,14 @@ class Input {
   public:
     /// Units of axis value per second that keys move getAxis by.
     static constexpr float kAxisRatePerSecond = 3.0f;
-    /// Stick values closer to 0 than this read as 0; the rest is rescaled to reach 1.
+    /// Stick values closer to 0 than this read as 0; the rest is rescaled to reach 1. The
+    /// player can set it from kMinStickDeadZone to kMaxStickDeadZone.
     static constexpr float kStickDeadZone = 0.2f;
+    static constexpr float kMinStickDeadZone = 0.05f;
+    static constexpr float kMaxStickDeadZone = 0.5f;
     static constexpr float kTriggerDeadZone = 0.1f;
+    static constexpr float kMinSteeringSensitivity = 0.5f;
+    static constexpr float kMaxSteeringSensitivity = 2.0f;
 
     /// Chosen once at start-up; not owned, must outlive its use. nullptr reads as no input.
     static void setSource(InputSource* source);
@@ -69,6 +79,19 @@ class Input {
     static bool getGamepadButtonUp(GamepadButton button);
     /// With the dead zone applied.
     static float getGamepadAxis(GamepadAxis axis);
+
+    /// The sticks' dead zone, clamped to kMinStickDeadZone..kMaxStickDeadZone.
+    static void setStickDeadZone(float deadZone);
+    static float stickDeadZone();
+    /// Steering sensitivity, 1 as it comes, clamped to kMinSteeringSensitivity..
+    /// kMaxSteeringSensitivity. It scales how fast keys turn "Horizontal" and bends the stick's
+    /// response (value^(1/sensitivity)), so full lock is reached either way.
+    static void setSteeringSensitivity(float sensitivity);
+    static float steeringSensitivity();
+    /// Which devices drive: take part in the named axes and buttons and in readDriveInput.
+    static void setDrivingDevices(bool keyboard, bool gamepad);
+    static bool keyboardDrives();
+    static bool gamepadDrives();
 
     /// The whole raw state of this frame.
     static const InputState& state();

@@ -273,6 +273,7 @@ class GlRenderServer final : public RenderServerBase {
         glDeleteProgram(mesh_.id);
         glDeleteProgram(skyProgram_);
         glDeleteProgram(spriteProgram_);
+        scaled_.release();
     }
 
     Status init() {
@@ -390,8 +391,15 @@ class GlRenderServer final : public RenderServerBase {
     }
 
     void drawFrame(FrameView& f, bool withUi) override {
-        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
-        glViewport(0, 0, f.size.width, f.size.height);
+        // Below full scale the 3D view goes to a smaller picture that is stretched over the
+        // window; the UI is drawn over it at full size.
+        const Extent drawn = scaledSize(f.size);
+        const bool scaled = f.hasCamera && targetFbo_ == 0 &&
+                            (drawn.width != f.size.width || drawn.height != f.size.height) &&
+                            scaled_.ensure(drawn);
+        const Extent size = scaled ? drawn : f.size;
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled ? scaled_.fbo : targetFbo_);
+        glViewport(0, 0, size.width, size.height);
         stats_.drawCalls = 0;
         Color bg = effectiveFogColor(f);
         glDisable(GL_SCISSOR_TEST);
@@ -426,6 +434,14 @@ class GlRenderServer final : public RenderServerBase {
             glDisable(GL_DEPTH_TEST);
         }
         glBindVertexArray(0);
+        if (scaled) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, size.width, size.height, 0, 0, f.size.width, f.size.height,
+                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, f.size.width, f.size.height);
+        }
         if (ui_overlay_) {
             if (withUi)
                 ui_overlay_->frame(f.size, ui_);
@@ -435,6 +451,51 @@ class GlRenderServer final : public RenderServerBase {
     }
 
   private:
+    /// The off-screen picture the 3D view is drawn into below full render scale.
+    struct ScaledTarget {
+        GLuint fbo = 0, color = 0, depth = 0;
+        Extent size;
+        /// A complete target of `wanted` size; false (and none) if the driver refuses it.
+        bool ensure(Extent wanted) {
+            if (fbo && size.width == wanted.width && size.height == wanted.height) return true;
+            release();
+            glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(1, &color);
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, color);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, wanted.width, wanted.height);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, wanted.width,
+                                  wanted.height);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+            const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            if (!ok) {
+                release();
+                log::warn("render scale: no off-screen picture; drawing at full size");
+                return false;
+            }
+            size = wanted;
+            return true;
+        }
+        void release() {
+            if (fbo) glDeleteFramebuffers(1, &fbo);
+            if (color) glDeleteRenderbuffers(1, &color);
+            if (depth) glDeleteRenderbuffers(1, &depth);
+            fbo = color = depth = 0;
+            size = {};
+        }
+    };
+
+    Extent scaledSize(Extent full) const {
+        auto part = [&](int v) {
+            return std::max(1, static_cast<int>(std::lround(v * renderScale_)));
+        };
+        return {part(full.width), part(full.height)};
+    }
+
     static Color effectiveFogColor(const FrameView& f) {
         if (f.fog.colorFromSky && f.hasSky) return f.sky.horizon;
         return f.fog.color;
@@ -763,6 +824,7 @@ class GlRenderServer final : public RenderServerBase {
     GLsizei skyIndexCount_ = 0;
     size_t quadIboCapacity_ = 0;
     GLuint targetFbo_ = 0;
+    ScaledTarget scaled_;
     float uiRedrawScale_ = 1;
     std::vector<InstanceData> instanceData_;
     std::vector<SpriteVertex> scratchSprites_;

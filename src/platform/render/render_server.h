@@ -131,6 +131,10 @@ class RenderServer {
     virtual RenderStats lastFrameStats() const = 0;
     /// Size of the picture drawn, in pixels.
     virtual Extent viewportSize() const = 0;
+    /// Fraction (0.5..1, clamped) of the viewport's width and height the 3D view is drawn at on
+    /// screen before it is stretched over it; the UI and captures are drawn at full size.
+    virtual void setRenderScale(float scale) = 0;
+    virtual float renderScale() const = 0;
 };
 
 /// The headless server. `viewport` stands in for the window when projecting and culling.

@@ -304,6 +304,10 @@ void RenderServerBase::update(float dt) {
     emitters_.forEach([&](uint32_t, EmitterRecord& e) { e.sim.update(dt); });
 }
 
+void RenderServerBase::setRenderScale(float scale) {
+    renderScale_ = std::isfinite(scale) ? std::clamp(scale, 0.5f, 1.0f) : 1.0f;
+}
+
 void RenderServerBase::render() {
     CameraId id = activeCamera();
     const CameraRecord* c = cameras_.get(id.value);

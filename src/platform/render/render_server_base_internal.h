@@ -147,6 +147,8 @@ class RenderServerBase : public RenderServer {
     void setUiCallback(std::function<void()> callback) override { ui_ = std::move(callback); }
     RenderStats lastFrameStats() const override { return stats_; }
     Extent viewportSize() const override { return viewport_; }
+    void setRenderScale(float scale) override;
+    float renderScale() const override { return renderScale_; }
 
   protected:
     // Hooks for a server that keeps GPU copies. Called after the record exists / before it goes.
@@ -169,6 +171,7 @@ class RenderServerBase : public RenderServer {
     std::optional<CameraDesc> lastCamera_;
     CameraId lastCameraId_;
     Extent viewport_;
+    float renderScale_ = 1;
     std::function<void()> ui_;
 
   private:

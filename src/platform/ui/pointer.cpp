@@ -8,17 +8,20 @@ namespace engine::ui {
 
 namespace {
 
-void collect(GameObject& o, const Rect& parentRect, Vec2 screen, std::vector<PlacedWidget>& out) {
+void collect(GameObject& o, const Rect& parentRect, UiScale scale, Vec2 screen,
+             std::vector<PlacedWidget>& out) {
     if (!o.activeSelf() || o.isDestroyed()) return;
     Rect rect = parentRect;
     if (auto* w = o.getComponent<Widget>()) {
         rect = w->layout.resolve(parentRect);
+        const Vec3 s = o.transform().localScale();
+        if (s.x != 1 || s.y != 1) scale = scale.then({s.x, s.y}, rect);
         // A disabled widget component hides only itself, like a disabled renderer.
         for (Widget* each : o.getComponents<Widget>())
-            if (each->enabled()) out.push_back({each, rect});
+            if (each->enabled()) out.push_back({each, scale.apply(rect), scale.sy});
     }
     for (Transform* child : o.transform().children())
-        collect(child->gameObject(), rect, screen, out);
+        collect(child->gameObject(), rect, scale, screen, out);
 }
 
 bool takesInput(Widget* w) {
@@ -40,7 +43,7 @@ std::vector<PlacedWidget> layoutScreen(Vec2 screen) {
     std::vector<PlacedWidget> out;
     Rect full{0, 0, screen.x, screen.y};
     for (Scene* scene : {&SceneManager::activeScene(), &SceneManager::persistentScene()})
-        for (GameObject* root : scene->roots()) collect(*root, full, screen, out);
+        for (GameObject* root : scene->roots()) collect(*root, full, {}, screen, out);
     return out;
 }
 

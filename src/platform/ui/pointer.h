@@ -16,6 +16,8 @@ namespace engine::ui {
 struct PlacedWidget {
     Widget* widget;
     Rect rect;
+    /// How much its text is scaled by the scales of its object and their parents.
+    float scale = 1;
 };
 
 /// Every visible widget of the active scene, then of the objects kept across loads (so their

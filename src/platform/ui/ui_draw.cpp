@@ -48,6 +48,7 @@ struct Painter {
               bool shadow = true) const {
         if (s.empty()) return;
         float pixelSize = size * scale;
+        if (pixelSize < 1) return;  // scaled all but away
         ImFont* f = font(pixelSize, bold);
         float wrap = r.w * scale;
         ImVec2 sz = f->CalcTextSizeA(pixelSize, FLT_MAX, wrap, s.c_str());
@@ -226,7 +227,7 @@ void drawImage(const Painter& p, const Image& img, const Rect& r) {
     }
 }
 
-void drawButton(const Painter& p, const Button& b, const Rect& r, bool hovered) {
+void drawButton(const Painter& p, const Button& b, const Rect& r, bool hovered, float textScale) {
     Color c = b.color;
     if (!b.interactable)
         c = Color(0.35f, 0.37f, 0.42f, c.a);
@@ -252,10 +253,10 @@ void drawButton(const Painter& p, const Button& b, const Rect& r, bool hovered) 
         p.picture(icon, b.picture, b.interactable ? 1.0f : 0.5f);
     }
     Color tc = b.interactable ? b.textColor : shade(b.textColor, 0.7f);
-    p.text(r, b.caption, b.fontSize, tc, Align::Center, true);
+    p.text(r, b.caption, b.fontSize * textScale, tc, Align::Center, true);
 }
 
-void drawToggle(const Painter& p, const Toggle& t, const Rect& r) {
+void drawToggle(const Painter& p, const Toggle& t, const Rect& r, float textScale) {
     float h = std::min(r.h, 44.0f);
     Rect track{r.x + r.w - h * 1.9f, r.y + (r.h - h) / 2, h * 1.9f, h};
     Color on = Color::hex(0x43aa8b), off = Color::hex(0x5c677d);
@@ -264,10 +265,10 @@ void drawToggle(const Painter& p, const Toggle& t, const Rect& r) {
     p.dl->AddCircleFilled(p.px(knobX, track.y + h / 2), h * 0.42f * p.scale, rgba(Color::white()),
                           24);
     Rect label{r.x, r.y, r.w - track.w - 12, r.h};
-    p.text(label, t.caption, 28, Color::white(), Align::Left, false);
+    p.text(label, t.caption, 28 * textScale, Color::white(), Align::Left, false);
 }
 
-void drawTextField(const Painter& p, const TextField& f, const Rect& r) {
+void drawTextField(const Painter& p, const TextField& f, const Rect& r, float textScale) {
     float radius = 8 * p.scale;
     p.dl->AddRectFilled(p.min(r), p.max(r), rgba(Color(0.05f, 0.08f, 0.12f, 0.92f)), radius);
     p.dl->AddRect(p.min(r), p.max(r), rgba(f.focused ? Color::hex(0xf77f00) : Color::hex(0x415a77)),
@@ -283,11 +284,11 @@ void drawTextField(const Painter& p, const TextField& f, const Rect& r) {
     }
     bool blink = f.focused && std::fmod(ImGui::GetTime(), 1.0) < 0.5;
     if (shown.empty() && !f.focused)
-        p.text(inner, f.placeholder, f.fontSize, Color(0.6f, 0.65f, 0.72f), Align::Left, false,
-               false);
+        p.text(inner, f.placeholder, f.fontSize * textScale, Color(0.6f, 0.65f, 0.72f), Align::Left,
+               false, false);
     else
-        p.text(inner, shown + (blink ? "|" : ""), f.fontSize, Color::white(), Align::Left, false,
-               false);
+        p.text(inner, shown + (blink ? "|" : ""), f.fontSize * textScale, Color::white(),
+               Align::Left, false, false);
 }
 
 }  // namespace
@@ -325,13 +326,13 @@ void drawScreen(Vec2 pixels, const PointerRouter* router) {
         if (auto* img = dynamic_cast<Image*>(w)) {
             drawImage(p, *img, pw.rect);
         } else if (auto* b = dynamic_cast<Button*>(w)) {
-            drawButton(p, *b, pw.rect, w == hovered);
+            drawButton(p, *b, pw.rect, w == hovered, pw.scale);
         } else if (auto* l = dynamic_cast<Label*>(w)) {
-            p.text(pw.rect, l->text, l->fontSize, l->color, l->align, l->bold);
+            p.text(pw.rect, l->text, l->fontSize * pw.scale, l->color, l->align, l->bold);
         } else if (auto* t = dynamic_cast<Toggle*>(w)) {
-            drawToggle(p, *t, pw.rect);
+            drawToggle(p, *t, pw.rect, pw.scale);
         } else if (auto* f = dynamic_cast<TextField*>(w)) {
-            drawTextField(p, *f, pw.rect);
+            drawTextField(p, *f, pw.rect, pw.scale);
         }
     }
 }

@@ -35,13 +35,46 @@ Rect Layout::resolve(const Rect& p) const {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-Rect Widget::screenRect(Vec2 screen) const {
+UiScale UiScale::then(Vec2 s, const Rect& around) const {
+    // Scaling by s about the centre c maps x to c + (x - c) * s.
+    const float cx = around.x + around.w * 0.5f, cy = around.y + around.h * 0.5f;
+    UiScale out;
+    out.sx = sx * s.x;
+    out.sy = sy * s.y;
+    out.tx = sx * (cx - cx * s.x) + tx;
+    out.ty = sy * (cy - cy * s.y) + ty;
+    return out;
+}
+
+namespace {
+
+/// The unscaled rectangle and the scale of `w`, through its widget ancestors.
+void place(const Widget& w, Vec2 screen, Rect& rect, UiScale& scale) {
     // Nearest ancestor that is a widget gives the parent rectangle.
-    const Transform* t = transform().parent();
+    const Transform* t = w.transform().parent();
     while (t && !t->gameObject().getComponent<Widget>()) t = t->parent();
-    Rect parent = t ? t->gameObject().getComponent<Widget>()->screenRect(screen)
-                    : Rect{0, 0, screen.x, screen.y};
-    return layout.resolve(parent);
+    Rect parent{0, 0, screen.x, screen.y};
+    scale = {};
+    if (t) place(*t->gameObject().getComponent<Widget>(), screen, parent, scale);
+    rect = w.layout.resolve(parent);
+    const Vec3 s = w.transform().localScale();
+    if (s.x != 1 || s.y != 1) scale = scale.then({s.x, s.y}, rect);
+}
+
+}  // namespace
+
+Rect Widget::screenRect(Vec2 screen) const {
+    Rect rect;
+    UiScale scale;
+    place(*this, screen, rect, scale);
+    return scale.apply(rect);
+}
+
+float Widget::screenScale(Vec2 screen) const {
+    Rect rect;
+    UiScale scale;
+    place(*this, screen, rect, scale);
+    return scale.sy;
 }
 
 bool Button::click() {

@@ -3,7 +3,9 @@
 // A widget is shown and hidden with its object. Its rectangle is laid out against its parent
 // widget's rectangle (or the screen) by anchors and offsets in UI units, where the screen is
 // always 720 units tall and as wide as its aspect ratio makes it; screens therefore scale with the
-// window. Widgets draw in tree order: later siblings and children on top.
+// window. An object's scale (x and y) shrinks or grows its widget and everything below it about
+// the widget's centre, text included (a pop-up that scales in). Widgets draw in tree order:
+// later siblings and children on top.
 #pragma once
 
 #include <algorithm>
@@ -49,11 +51,23 @@ struct Picture {
 
 enum class Align { Left, Center, Right };
 
+/// The scale of an object and its parents, as it acts on a rectangle laid out unscaled:
+/// x' = x * sx + tx, y' = y * sy + ty.
+struct UiScale {
+    float sx = 1, sy = 1, tx = 0, ty = 0;
+    Rect apply(const Rect& r) const { return {r.x * sx + tx, r.y * sy + ty, r.w * sx, r.h * sy}; }
+    /// This scale followed by the object scale `s` about the centre of `around` (unscaled).
+    UiScale then(Vec2 s, const Rect& around) const;
+};
+
 class Widget : public Component {
   public:
     Layout layout;
-    /// The rectangle on a screen of `screen` UI units, through the parent widgets.
+    /// The rectangle on a screen of `screen` UI units, through the parent widgets and the
+    /// scales of its object and their objects.
     Rect screenRect(Vec2 screen) const;
+    /// How much text on this widget is scaled by its object's and its parents' scales.
+    float screenScale(Vec2 screen) const;
     /// Visible: the component is enabled and its object shown.
     bool visible() const { return isActiveAndEnabled(); }
 };

@@ -44,6 +44,7 @@ float WaypointPath::turnAt(int index) const {
 
 void AICar::onStart() {
     lapCounter = 1;
+    cornerTopSpeed_ = topSpeed;
     if (rankProvider) {
         if (std::optional<int> rank = rankProvider()) {
             float raised = topSpeed + topSpeed * 0.1f * static_cast<float>(std::max(0, *rank));
@@ -71,6 +72,36 @@ void AICar::park() {
     car_->input.handbrake = true;
 }
 
+float AICar::wantedSpeed(float steerError) const {
+    // Corners are taken at the speed the car's own grip allows: a rank bonus raises the speed
+    // on the straights, never through a corner. Slow for the sharper of the next two corners,
+    // and more the further the car points off its line.
+    const float grip = cornerTopSpeed_ > 0 ? std::min(topSpeed, cornerTopSpeed_) : topSpeed;
+    auto cornerLimit = [&](int index) {
+        float turn = std::max(path->turnAt(index), 0.7f * path->turnAt(index + 1));
+        float k = std::clamp(turn / 90.0f, 0.0f, 1.0f);
+        // Bends gentle enough leave the extra speed of a bonus untouched.
+        float extra = (topSpeed - grip) * std::clamp(1.0f - turn / 4.0f, 0.0f, 1.0f);
+        return grip * lerp(1.0f, cornerSpeed, k) + extra;
+    };
+    float wanted = cornerLimit(target_);
+    // A faster car must start braking for a corner further ahead: the corners within its
+    // braking distance cap the speed now (v^2 = v_corner^2 + 2 a d), in metres per second.
+    constexpr float kKmh = 3.6f;
+    const float v = std::max(0.0f, car_->forwardSpeed()) / kKmh;
+    const float reach = v * v / (2 * brakingDecel) + reachRadius;
+    float along = distance(car_->transform().position(), path->point(target_));
+    for (int i = 1; i < path->count() && along < reach; ++i) {
+        const int index = target_ + i;
+        along += distance(path->point(index - 1), path->point(index));
+        const float corner = cornerLimit(index) / kKmh;
+        const float allowed = std::sqrt(corner * corner + 2 * brakingDecel * along) * kKmh;
+        wanted = std::min(wanted, allowed);
+    }
+    wanted = std::min(wanted, topSpeed);
+    return wanted * lerp(1.0f, 0.5f, std::clamp(std::abs(steerError) / 90.0f, 0.0f, 1.0f));
+}
+
 void AICar::onFixedUpdate() {
     if (!car_ || !path || path->count() == 0) {
         park();
@@ -96,10 +127,7 @@ void AICar::onFixedUpdate() {
     float error = std::atan2(local.x, local.z) * kRadToDeg;
     in.steer = std::clamp(error / fullLockAngle, -1.0f, 1.0f);
 
-    // Slow for the sharper of the next two corners, and more the further we point off line.
-    float turn = std::max(path->turnAt(target_), 0.7f * path->turnAt(target_ + 1));
-    float wanted = topSpeed * lerp(1.0f, cornerSpeed, std::clamp(turn / 90.0f, 0.0f, 1.0f));
-    wanted *= lerp(1.0f, 0.5f, std::clamp(std::abs(error) / 90.0f, 0.0f, 1.0f));
+    const float wanted = wantedSpeed(error);
     float kmh = car_->forwardSpeed();
     if (brakeZone) {
         if (kmh > 2) {

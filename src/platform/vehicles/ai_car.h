@@ -47,6 +47,8 @@ class AICar : public Component {
     float reachRadius = 6;
     /// Degrees of steering error that give full lock.
     float fullLockAngle = 30;
+    /// Metres per second squared the car can shed braking, to slow for a corner ahead in time.
+    float brakingDecel = 12;
 
     /// The waypoint the car drives toward.
     int targetWaypoint() const { return target_; }
@@ -60,8 +62,13 @@ class AICar : public Component {
 
   private:
     void park();
+    /// km/h to drive at now: the speed each corner ahead allows, and what braking from here
+    /// down to it allows.
+    float wantedSpeed(float steerError) const;
     CarController* car_ = nullptr;
     int target_ = -1;
+    /// km/h of the car before the rank bonus: how fast its grip takes the corners.
+    float cornerTopSpeed_ = 0;
 };
 
 /// Every program reset puts these back to their start-up values.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/program_reset.h"
 #include "platform/ui/widgets.h"
 
 namespace engine {
@@ -20,22 +21,32 @@ void setActive(GameObject* o, bool on) {
 
 }  // namespace
 
+void MobileControls::showButtons(bool on) {
+    const bool wheel = layout == Layout::SteeringWheel;
+    for (GameObject* o : {accelerate, brake, handbrake, boost, gear}) setActive(o, on);
+    setActive(left, on && !wheel);
+    setActive(right, on && !wheel);
+    setActive(steeringWheel, on && wheel);
+}
+
 void MobileControls::disableControlles() {
-    for (GameObject* o : {accelerate, left, right, brake, steeringWheel, handbrake, boost, gear})
-        setActive(o, false);
+    enabled_ = false;
+    showButtons(false);
 }
 
 void MobileControls::enableControlles() {
-    const bool wheel = layout == Layout::SteeringWheel;
-    for (GameObject* o : {accelerate, brake, handbrake, boost, gear}) setActive(o, true);
-    setActive(left, !wheel);
-    setActive(right, !wheel);
-    setActive(steeringWheel, wheel);
+    enabled_ = true;
+    showButtons(offered_);
+}
+
+void MobileControls::setOffered(bool on) {
+    offered_ = on;
+    if (active_) active_->showButtons(on && active_->enabled_);
 }
 
 DriveInput MobileControls::driveInput() const {
     DriveInput in;
-    if (!isActiveAndEnabled()) return in;
+    if (!isActiveAndEnabled() || !offered_) return in;
     float go = held(accelerate) ? 1.0f : 0.0f;
     in.throttle = reverse_ ? 0 : go;
     in.brake = std::max(held(brake) ? 1.0f : 0.0f, reverse_ ? go : 0.0f);
@@ -59,6 +70,7 @@ void MobileControls::onStart() {
 
 void MobileControls::onShow() {
     active_ = this;
+    if (!offered_) showButtons(false);
 }
 
 void MobileControls::onHide() {
@@ -68,5 +80,10 @@ void MobileControls::onHide() {
 void MobileControls::onDestroy() {
     if (active_ == this) active_ = nullptr;
 }
+
+namespace {
+const bool kReset =
+    ProgramReset::add("MobileControls", {}, [] { MobileControls::setOffered(true); });
+}  // namespace
 
 }  // namespace engine

@@ -32,8 +32,14 @@ class MobileControls : public Component {
 
     /// Deactivates each of the eight driving objects that is present.
     void disableControlles();
-    /// Activates the set that `layout` names and deactivates the other steering control.
+    /// Activates the set that `layout` names and deactivates the other steering control; while
+    /// the player does not drive with the on-screen buttons (setOffered), keeps them hidden.
     void enableControlles();
+
+    /// Whether the player drives with on-screen buttons at all. Off, every set stays hidden and
+    /// gives no input; on again, the shown set comes back if it was enabled.
+    static void setOffered(bool on);
+    static bool offered() { return offered_; }
 
     /// What the held buttons say now; all zero while this component is not shown.
     DriveInput driveInput() const;
@@ -51,6 +57,9 @@ class MobileControls : public Component {
 
   private:
     static inline MobileControls* active_ = nullptr;
+    static inline bool offered_ = true;
+    void showButtons(bool on);
+    bool enabled_ = true;
     bool reverse_ = false;
     bool gearHooked_ = false;
 };

@@ -8,9 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/sound_bank.h"
+#include "platform/core/audio_listener.h"
+#include "platform/core/program_reset.h"
 
 namespace engine {
 namespace {
@@ -43,10 +46,10 @@ struct ClipRow {
 
 // One bank for the whole table: synthesis is the slow part of this file.
 TEST(SoundBank, EveryClipHasItsLengthLevelAndJoins) {
-    const ClipRow rows[] = {{"engine", 1.0, 1, true},     {"siren_wail", 4.0, 1, true},
-                            {"siren_yelp", 1.2, 1, true}, {"tyre_squeal", 2.0, 1, true},
-                            {"pick", 0.6, 1, false},      {"explosion", 2.5, 2, false},
-                            {"click", 0.05, 1, false},    {"rain", 3.0, 2, true}};
+    const ClipRow rows[] = {
+        {"engine", 1.0, 1, true},      {"siren_wail", 4.0, 1, true}, {"siren_yelp", 1.2, 1, true},
+        {"tyre_squeal", 2.0, 1, true}, {"pick", 0.6, 1, false},      {"explosion", 2.5, 2, false},
+        {"click", 0.05, 1, false},     {"rain", 3.0, 2, true},       {"music", 9.6, 1, true}};
     SoundBank bank;
     for (const ClipRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -199,6 +202,9 @@ struct GainCase {
     float global;
     bool mute;
     float expected;  // output for a 0.5 input
+    AudioGroup group = AudioGroup::Effects;
+    float music = 1;  // the music group's volume
+    float effects = 1;
 };
 void PrintTo(const GainCase& c, std::ostream* os) {
     *os << c.label;
@@ -206,11 +212,14 @@ void PrintTo(const GainCase& c, std::ostream* os) {
 
 class MixerGainTest : public testing::TestWithParam<GainCase> {};
 
-TEST_P(MixerGainTest, OutputIsInputTimesVolumeTimesGlobalVolume) {
+TEST_P(MixerGainTest, OutputIsInputTimesVolumeTimesGlobalVolumeTimesItsGroupsVolume) {
     const GainCase& c = GetParam();
     Mixer mixer;
     mixer.setGlobalVolume(c.global);
+    mixer.setGroupVolume(AudioGroup::Music, c.music);
+    mixer.setGroupVolume(AudioGroup::Effects, c.effects);
     AudioSourceId id = mixer.createSource();
+    mixer.setGroup(id, c.group);
     mixer.setClip(id, constantClip(0.5f, 1.0));
     mixer.setVolume(id, c.volume);
     mixer.setMute(id, c.mute);
@@ -220,16 +229,32 @@ TEST_P(MixerGainTest, OutputIsInputTimesVolumeTimesGlobalVolume) {
     EXPECT_TRUE(mixer.isPlaying(id)) << "muted sources keep playing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MixerGainTest,
-                         testing::Values(GainCase{"Full", 1, 1, false, 0.5f},
-                                         GainCase{"HalfVolume", 0.5f, 1, false, 0.25f},
-                                         GainCase{"HalfGlobal", 1, 0.5f, false, 0.25f},
-                                         GainCase{"Both", 0.5f, 0.5f, false, 0.125f},
-                                         GainCase{"GlobalZero", 1, 0, false, 0.0f},
-                                         GainCase{"Muted", 1, 1, true, 0.0f},
-                                         GainCase{"VolumeClampedAboveOne", 3, 1, false, 0.5f},
-                                         GainCase{"GlobalClampedBelowZero", 1, -1, false, 0.0f}),
-                         [](const auto& row) { return std::string(row.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixerGainTest,
+    testing::Values(
+        GainCase{"Full", 1, 1, false, 0.5f}, GainCase{"HalfVolume", 0.5f, 1, false, 0.25f},
+        GainCase{"HalfGlobal", 1, 0.5f, false, 0.25f}, GainCase{"Both", 0.5f, 0.5f, false, 0.125f},
+        GainCase{"GlobalZero", 1, 0, false, 0.0f}, GainCase{"Muted", 1, 1, true, 0.0f},
+        GainCase{"VolumeClampedAboveOne", 3, 1, false, 0.5f},
+        GainCase{"GlobalClampedBelowZero", 1, -1, false, 0.0f},
+        GainCase{"MusicAtItsGroupsVolume", 1, 0.5f, false, 0.125f, AudioGroup::Music, 0.5f, 0},
+        GainCase{"EffectsAtTheirs", 1, 1, false, 0.1f, AudioGroup::Effects, 0, 0.2f}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+TEST(AudioListener, GlobalMasterAndGroupVolumesReachTheMixerOfTheRunningAudio) {
+    ProgramReset::all();
+    AudioListener::setMasterVolume(0.5f);
+    AudioListener::setGroupVolume(AudioGroup::Music, 0.3f);
+    Audio::start(/*headless=*/true);  // what was set before the start applies too
+    EXPECT_FLOAT_EQ(Audio::mixer().globalVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(Audio::mixer().groupVolume(AudioGroup::Music), 0.3f);
+    AudioListener::setVolume(0.5f);  // the sound switch and the pause screens
+    AudioListener::setGroupVolume(AudioGroup::Effects, 2.0f);
+    EXPECT_FLOAT_EQ(Audio::mixer().globalVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(Audio::mixer().groupVolume(AudioGroup::Effects), 1.0f) << "clamped";
+    ProgramReset::all();
+    EXPECT_FLOAT_EQ(AudioListener::masterVolume(), 1.0f);
+}
 
 TEST(Mixer, GainChangesWhilePlayingRampInsteadOfJumping) {
     Mixer mixer;

@@ -74,11 +74,13 @@ TEST_F(ScenesTest, SurvivingObjectsCrossLoadsAndStayFindable) {
 
 TEST_F(ScenesTest, BackgroundLoadsReportProgressAndKeepTheOldSceneRunning) {
     Runtime::loadSceneNow("Menu");
+    EXPECT_EQ(SceneManager::backgroundLoad(), nullptr);
     auto load = SceneManager::loadSceneAsync("Level");
     EXPECT_FLOAT_EQ(load->progress(), 0);
     std::vector<float> progress;
     while (!load->isDone()) {
         EXPECT_EQ(SceneManager::activeScene().name(), "Menu");
+        EXPECT_EQ(SceneManager::backgroundLoad(), load) << "what a loading screen follows";
         frames(1);
         progress.push_back(load->progress());
         ASSERT_LT(progress.size(), 10u);
@@ -88,6 +90,7 @@ TEST_F(ScenesTest, BackgroundLoadsReportProgressAndKeepTheOldSceneRunning) {
     EXPECT_FLOAT_EQ(progress.back(), 1.0f);
     EXPECT_GT(progress.size(), 1u);
     EXPECT_EQ(g_destroyed, 1);
+    EXPECT_EQ(SceneManager::backgroundLoad(), nullptr);
 
     // An immediate load wins over one still in the background.
     auto slow = SceneManager::loadSceneAsync("Menu");

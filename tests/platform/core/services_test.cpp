@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
 #include <climits>
+#include <cmath>
 #include <fstream>
 
+#include "platform/core/display.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -104,6 +106,28 @@ TEST_F(ServicesTest, SettingsOverrideSingleKeysAndRejectBadValues) {
     EXPECT_EQ(Settings::getString("store_page_url"), "https://www.example.com/varnok/store");
     EXPECT_TRUE(log::capturedLine("setting \"store_page_url\" in " + dir.file("settings.json") +
                                   " has the wrong type; ignored"));
+}
+
+TEST_F(ServicesTest, DisplayChoicesAreKeptAndHandedToTheWindowAtOnceAndOnEveryChange) {
+    Display::setRenderScale(0.2f);  // before any window: kept, clamped
+    EXPECT_FLOAT_EQ(Display::renderScale(), Display::kMinRenderScale);
+    std::vector<std::string> applied;
+    Display::setApplyHook([&] {
+        applied.push_back(std::to_string(Display::fullscreen()) + " " +
+                          std::to_string(Display::vsync()) + " " +
+                          std::to_string(Display::renderScale()).substr(0, 4));
+    });
+    Display::setFullscreen(true);
+    Display::setVsync(false);
+    Display::setRenderScale(3);
+    Display::setRenderScale(std::nanf(""));
+    EXPECT_THAT(applied,
+                testing::ElementsAre("0 1 0.50", "1 1 0.50", "1 0 0.50", "1 0 1.00", "1 0 1.00"));
+    ProgramReset::all();
+    EXPECT_FALSE(Display::fullscreen());
+    EXPECT_TRUE(Display::vsync());
+    Display::setVsync(false);
+    EXPECT_EQ(applied.size(), 5u) << "the hook went with the reset";
 }
 
 TEST_F(ServicesTest, SeededRandomRepeatsAndStaysInRange) {

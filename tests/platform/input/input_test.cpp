@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/program_reset.h"
+#include "platform/input/bindings.h"
 #include "platform/input/drive_input.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
@@ -529,6 +530,130 @@ TEST_F(InputTest, DriveInputFromKeysAndPad) {
         if (r.axis != GamepadAxis::Count) script_.setGamepadAxis(r.axis, 0.0f);
         frames(30);
         EXPECT_EQ(readDriveInput(), DriveInput{});
+    }
+}
+
+// ---- The player's keys, devices, dead zone and sensitivity ----
+
+TEST_F(InputTest, RemappedKeysDriveAndTheOldOnesNoLonger) {
+    ASSERT_TRUE(InputBindings::bind(DriveAction::Throttle, 0, Key::I));
+    ASSERT_TRUE(InputBindings::bind(DriveAction::Handbrake, 1, Key::Up));  // freed just now
+    ASSERT_TRUE(InputBindings::bind(DriveAction::Boost, 1, Key::None));
+    struct Row {
+        Key key;
+        DriveInput expected;
+    } rows[] = {
+        {Key::I, {1, 0, 0, false, false}},          {Key::W, {1, 0, 0, false, false}},
+        {Key::Up, {0, 0, 0, true, false}},          {Key::Space, {0, 0, 0, true, false}},
+        {Key::RightShift, {0, 0, 0, false, false}}, {Key::LeftShift, {0, 0, 0, false, true}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(keyName(r.key));
+        script_.hold(r.key);
+        frames(30);
+        EXPECT_EQ(readDriveInput(), r.expected);
+        script_.releaseAll();
+        frames(30);
+    }
+}
+
+TEST_F(InputTest, AKeyInUseOrKeptForTheGameIsRefusedAndNothingChanges) {
+    struct Row {
+        DriveAction action;
+        int slot;
+        Key key;
+        const char* message;
+    } rows[] = {
+        {DriveAction::Throttle, 0, Key::Space, "Space is already used for handbrake"},
+        {DriveAction::Throttle, 0, Key::W, "W is already used for throttle"},
+        {DriveAction::Reset, 1, Key::F11, "F11 is kept for the game"},
+        {DriveAction::Pause, 2, Key::P, "no such key slot"},
+    };
+    for (const Row& r : rows) {
+        Status s = InputBindings::bind(r.action, r.slot, r.key);
+        ASSERT_FALSE(s) << r.message;
+        EXPECT_NE(s.error().find(r.message), std::string::npos) << s.error();
+    }
+    for (int a = 0; a < kDriveActionCount; ++a)
+        for (int slot = 0; slot < InputBindings::kSlots; ++slot)
+            EXPECT_EQ(InputBindings::key(DriveAction(a), slot),
+                      InputBindings::defaultKey(DriveAction(a), slot));
+    EXPECT_TRUE(InputBindings::bind(DriveAction::Throttle, 1, Key::W)) << "its own slot again";
+}
+
+TEST_F(InputTest, TheWholeTableIsReadBackFromItsTextOrRefusedWhole) {
+    std::array<std::string, kDriveActionCount> texts;
+    for (int a = 0; a < kDriveActionCount; ++a)
+        texts[size_t(a)] = InputBindings::toText(DriveAction(a));
+    EXPECT_EQ(texts[0], "Up,W");
+    EXPECT_EQ(texts[4], "Space,");
+    std::swap(texts[0], texts[1]);  // throttle and brake swapped: valid as a whole
+    ASSERT_TRUE(InputBindings::fromTexts(texts));
+    EXPECT_EQ(InputBindings::key(DriveAction::Throttle, 0), Key::Down);
+    EXPECT_EQ(InputBindings::actionOf(Key::W), DriveAction::Brake);
+
+    const std::pair<std::string, const char*> bad[] = {{"Banana,W", "unknown key"},
+                                                       {"Up", "two keys"},
+                                                       {"Space,W", "also used"},
+                                                       {"F11,", "kept for the game"},
+                                                       {"Up,W,S", "two keys"}};
+    for (const auto& [text, why] : bad) {
+        auto broken = texts;
+        broken[0] = text;
+        Status s = InputBindings::fromTexts(broken);
+        ASSERT_FALSE(s) << text;
+        EXPECT_NE(s.error().find(why), std::string::npos) << s.error();
+        EXPECT_EQ(InputBindings::key(DriveAction::Throttle, 0), Key::Down) << "unchanged";
+    }
+}
+
+TEST_F(InputTest, DevicesThatDoNotDriveStillAnswerRawQueries) {
+    script_.connectGamepad();
+    script_.hold(Key::W);
+    script_.setGamepadAxis(GamepadAxis::TriggerLeft, 1.0f);
+    script_.hold(GamepadButton::A);
+    frames(30);
+    Input::setDrivingDevices(/*keyboard=*/false, /*gamepad=*/true);
+    frames(30);
+    EXPECT_EQ(readDriveInput(), (DriveInput{0, 1, 0, true, false}));
+    EXPECT_TRUE(Input::getKey(Key::W));
+    Input::setDrivingDevices(/*keyboard=*/true, /*gamepad=*/false);
+    frames(30);  // the keys ramp up again
+    EXPECT_EQ(readDriveInput(), (DriveInput{1, 0, 0, false, false}));
+    EXPECT_FLOAT_EQ(Input::getGamepadAxis(GamepadAxis::TriggerLeft), 1.0f);
+}
+
+TEST_F(InputTest, DeadZoneAndSensitivityShapeTheStick) {
+    script_.connectGamepad();
+    struct Row {
+        float deadZone, sensitivity, stick, steer;
+    } rows[] = {
+        {0.2f, 1.0f, 0.15f, 0.0f},       // inside the usual dead zone
+        {0.05f, 1.0f, 0.15f, 0.10526f},  // a smaller one lets it through: (0.15-0.05)/0.95
+        {0.0f, 1.0f, 0.03f, 0.0f},       // clamped to the smallest dead zone, 0.05
+        {0.2f, 2.0f, 0.6f, 0.70711f},    // (0.4/0.8)^(1/2): more steering for a small push
+        {0.2f, 0.5f, -0.6f, -0.25f},     // (0.5)^2: less, the sign kept
+        {0.2f, 2.0f, 1.0f, 1.0f},        // full lock stays full lock
+        {0.2f, 9.0f, 0.6f, 0.70711f},    // clamped to 2
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.deadZone << " " << r.sensitivity << " " << r.stick);
+        Input::setStickDeadZone(r.deadZone);
+        Input::setSteeringSensitivity(r.sensitivity);
+        script_.setGamepadAxis(GamepadAxis::LeftX, r.stick);
+        frames(1);
+        EXPECT_NEAR(Input::getAxis("Horizontal"), r.steer, 1e-4);
+    }
+}
+
+TEST_F(InputTest, SensitivityChangesHowFastKeysTurnTheWheel) {
+    for (float sensitivity : {0.5f, 1.0f, 2.0f}) {
+        Input::setSteeringSensitivity(sensitivity);
+        script_.hold(Key::Right);
+        frames(6);  // 0.1 s at 3 units a second, times the sensitivity
+        EXPECT_NEAR(Input::getAxis("Horizontal"), 0.3f * sensitivity, 1e-4) << sensitivity;
+        script_.releaseAll();
+        frames(60);
     }
 }
 

@@ -8,13 +8,18 @@
 #include "platform/nrbf/dump.h"
 #include "platform/nrbf/member_reader.h"
 #include "platform/nrbf/nrbf.h"
-#include "platform/nrbf/tool/samples.h"
 
 using namespace engine;
 using namespace engine::nrbf;
 using testing::HasSubstr;
 
 namespace {
+
+// The assemblies the fixtures name: the game's, and another one that reading must not mind.
+constexpr std::string_view kVarnokLibrary =
+    "Varnok, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+constexpr std::string_view kOtherLibrary =
+    "StuntSaves, Version=2.3.0.0, Culture=neutral, PublicKeyToken=null";
 
 std::vector<uint8_t> fixture(const std::string& name) {
     std::string path = std::string(VARNOK_SOURCE_DIR) + "/tests/platform/nrbf/fixtures/" + name;
@@ -51,8 +56,8 @@ TEST(NrbfDotNet, ReaderKeepsTheAssemblyNamesOfEachFile) {
         const char* listElement;
     };
     for (const Row& row :
-         {Row{"player.bin", samples::kVarnokLibrary, "[[PlayerCar, Varnok, Version=1.0.0.0"},
-          Row{"player_stuntsaves.bin", samples::kOtherLibrary,
+         {Row{"player.bin", kVarnokLibrary, "[[PlayerCar, Varnok, Version=1.0.0.0"},
+          Row{"player_stuntsaves.bin", kOtherLibrary,
               "[[PlayerCar, StuntSaves, Version=2.3.0.0"}}) {
         SCOPED_TRACE(row.fixture);
         Value root = readOk(fixture(row.fixture));
@@ -97,22 +102,6 @@ TEST(NrbfDotNet, FreshRecordsNullStarListReadsAsEmpty) {
     EXPECT_TRUE(r.ok()) << r.error();
 }
 
-// .NET's formatter wrote each fixture from the sample that samples.cpp builds value for value:
-// equal bytes mean .NET would read our files exactly as its own. The progress-record fixtures
-// are checked against the game's own encoder in tests/state/save_file_test.cpp.
-TEST(NrbfDotNet, WriterEmitsTheBytesDotNetEmitsForTheSameRecord) {
-    struct Row {
-        const char* kind;
-        std::string_view library;
-        const char* fixture;
-    };
-    for (const Row& row : {Row{"promo", samples::kVarnokLibrary, "promo.bin"},
-                           Row{"promo", samples::kOtherLibrary, "promo_stuntsaves.bin"}}) {
-        SCOPED_TRACE(row.fixture);
-        EXPECT_EQ(written(samples::byName(row.kind, row.library)), fixture(row.fixture));
-    }
-}
-
 TEST(NrbfRoundTrip, ReadThenWriteGivesTheSameBytesAndGraph) {
     for (const char* name : {"player.bin", "promo.bin", "fresh.bin", "player_stuntsaves.bin",
                              "promo_stuntsaves.bin"}) {
@@ -120,9 +109,8 @@ TEST(NrbfRoundTrip, ReadThenWriteGivesTheSameBytesAndGraph) {
         std::vector<uint8_t> bytes = fixture(name);
         Value root = readOk(bytes);
         EXPECT_EQ(written(root), bytes);
+        EXPECT_EQ(toJson(readOk(written(root))), toJson(root));
     }
-    Value promo = samples::promo(samples::kVarnokLibrary);
-    EXPECT_EQ(toJson(readOk(written(promo))), toJson(promo));
 }
 
 TEST(NrbfRoundTrip, EveryKindOfValueSurvives) {

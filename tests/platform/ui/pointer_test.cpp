@@ -54,6 +54,31 @@ TEST_F(PointerTest, AnchorsLayOutAgainstTheParentAndScaleWithTheScreen) {
     EXPECT_FLOAT_EQ(Layout::fill(10).resolve({0, 0, 100, 50}).w, 80);
 }
 
+TEST_F(PointerTest, AnObjectsScaleShrinksItsWidgetAndEverythingBelowAboutItsCentre) {
+    auto& panel = widget<Image>("panel", Layout::at({0.5f, 0.5f}, {400, 200}));
+    auto& corner =
+        widget<Button>("corner", Layout::at({1, 1}, {100, 40}, {-60, -30}), &panel.gameObject());
+    int clicks = 0;
+    corner.addListener([&] { ++clicks; });
+    panel.transform().setLocalScale({0.5f, 0.5f, 1});
+    // The panel keeps its centre (640, 360); the corner button keeps its place in the panel.
+    Rect p = panel.screenRect(kScreen);
+    EXPECT_FLOAT_EQ(p.x, 540);
+    EXPECT_FLOAT_EQ(p.w, 200);
+    Rect c = corner.screenRect(kScreen);
+    EXPECT_FLOAT_EQ(c.x, 540 + (400 - 60 - 50) * 0.5f);
+    EXPECT_FLOAT_EQ(c.h, 20);
+    EXPECT_FLOAT_EQ(corner.screenScale(kScreen), 0.5f);
+    std::vector<PlacedWidget> placed = layoutScreen(kScreen);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_FLOAT_EQ(placed[1].rect.x, c.x);
+    EXPECT_FLOAT_EQ(placed[1].scale, 0.5f);
+    tap({c.x + 5, c.y + 5});  // inside the shrunk button, outside where it stood unscaled
+    EXPECT_EQ(clicks, 1);
+    panel.transform().setLocalScale({0, 0, 1});
+    EXPECT_FLOAT_EQ(corner.screenRect(kScreen).w, 0);
+}
+
 TEST_F(PointerTest, ClicksGoToTheTopmostWidgetAndPopupsBlockWhatIsUnderThem) {
     int below = 0, onTop = 0;
     auto& b = widget<Button>("below", Layout::at({0.5f, 0.5f}, {200, 80}));

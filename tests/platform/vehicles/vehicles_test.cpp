@@ -390,6 +390,23 @@ TEST_F(Vehicles, MobileControlsHideAndBringBackTheirSet) {
     EXPECT_EQ(mc.driveInput(), (DriveInput{0, 1, -1, false, false})) << "accelerate backs up";
     mc.disableControlles();
     EXPECT_EQ(mc.driveInput(), (DriveInput{})) << "hidden buttons are let go";
+
+    // A player who does not drive with on-screen buttons never sees them, countdown or not.
+    mc.setReverseGear(false);
+    mc.enableControlles();
+    MobileControls::setOffered(false);
+    EXPECT_EQ(shown(), "");
+    mc.accelerate->getComponent<ui::Button>()->setHeld(true);
+    EXPECT_EQ(mc.driveInput(), (DriveInput{}));
+    mc.disableControlles();
+    mc.enableControlles();  // the countdown ends
+    EXPECT_EQ(shown(), "");
+    MobileControls::setOffered(true);
+    EXPECT_EQ(shown(), "Accelerate Brake Left Right Handbrake Gear ") << "back as they were";
+    mc.disableControlles();
+    MobileControls::setOffered(false);
+    MobileControls::setOffered(true);
+    EXPECT_EQ(shown(), "") << "a disabled set stays hidden";
 }
 
 TEST_F(Vehicles, FollowAndLookAtTrackTheirTargets) {

@@ -1,8 +1,8 @@
-// nrbf_tool json FILE                   the record in FILE as one line of JSON
-// nrbf_tool records FILE                FILE's records, one per line with byte offsets
-// nrbf_tool write promo FILE [LIBRARY]  writes the sample promotion list, its classes in LIBRARY
-//                                       (default "Varnok, Version=1.0.0.0, ..."); the progress
-//                                       record's samples come from the game's save_tool
+// nrbf_tool json FILE      the record in FILE as one line of JSON
+// nrbf_tool records FILE   FILE's records, one per line with byte offsets
+//
+// The sample records tools/dotnet-check compares come from the game's own tools: save_tool for
+// the progress record, promo_tool for the promotion list.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,7 +11,6 @@
 
 #include "platform/nrbf/dump.h"
 #include "platform/nrbf/nrbf.h"
-#include "platform/nrbf/tool/samples.h"
 
 namespace nrbf = engine::nrbf;
 
@@ -25,8 +24,7 @@ bool load(const char* path, std::vector<uint8_t>& bytes) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: nrbf_tool json FILE | records FILE | write promo FILE [LIBRARY]\n");
+    std::fprintf(stderr, "usage: nrbf_tool json FILE | records FILE\n");
     return 2;
 }
 
@@ -52,20 +50,6 @@ int main(int argc, char** argv) {
         }
         std::printf("%s\n", nrbf::toJson(*root).c_str());
         return 0;
-    }
-    if (command == "write" && argc >= 4) {
-        std::string library = argc >= 5 ? argv[4] : std::string(nrbf::samples::kVarnokLibrary);
-        nrbf::Value sample = nrbf::samples::byName(argv[2], library);
-        if (sample.isNull()) return usage();
-        engine::Result<std::vector<uint8_t>> bytes = nrbf::write(sample);
-        if (!bytes) {
-            std::fprintf(stderr, "nrbf_tool: %s\n", bytes.error().c_str());
-            return 1;
-        }
-        std::ofstream out(argv[3], std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes->data()),
-                  static_cast<std::streamsize>(bytes->size()));
-        return out ? 0 : 1;
     }
     return usage();
 }
