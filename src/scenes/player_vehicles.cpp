@@ -1,5 +1,6 @@
 #include "scenes/player_vehicles.h"
 
+#include "effects/looks.h"
 #include "platform/core/object.h"
 #include "platform/vehicles/car_controller.h"
 #include "state/PlayerDataController.h"
@@ -16,6 +17,14 @@ constexpr float kTopSpeedBase = 70;
 
 engine::Color vehicleColour(int id) {
     return id >= 1 && id <= kVehicleCount ? kColours[id - 1] : kColours[0];
+}
+
+engine::VehicleVisuals carLook(int id) {
+    return effects::carVisuals({.body = vehicleColour(id)});
+}
+
+engine::VehicleVisuals bikeLook(int id) {
+    return effects::bikeVisuals(vehicleColour(id));
 }
 
 void applyGarageStats(engine::GameObject& root, int id) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/math.h"
+#include "platform/vehicles/vehicle_templates.h"
 
 namespace engine {
 class GameObject;
@@ -14,6 +15,11 @@ inline constexpr int kVehicleCount = 5;  ///< ids 1 to 5
 
 /// The body colour of vehicle `id`; the first vehicle's for ids outside 1 to 5.
 engine::Color vehicleColour(int id);
+
+/// How vehicle `id` looks as a car and as a motorbike: what the race scenes hang on its
+/// template, and what the ghost of a run driven with it wears.
+engine::VehicleVisuals carLook(int id);
+engine::VehicleVisuals bikeLook(int id);
 
 /// Gives the car under `root` the top speed of vehicle `id`'s speed stat in the progress record
 /// (nothing without a record or a car controller).

@@ -8,6 +8,7 @@
 #include "ads/AdsManager.h"
 #include "menus/MainMenuManager.h"
 #include "platform/core/settings.h"
+#include "race/GhostPlayer.h"
 #include "race/level_data.h"
 #include "state/PlayerData.h"
 #include "state/PlayerDataController.h"
@@ -181,6 +182,14 @@ void buildUiScene(Scene& scene) {
         subMenus.push_back(root);
     }
     buildModeScreens(scene, nav);
+
+    // The ghost of the best run, on or off; runs read the choice when they start.
+    GameObject& settingsPanel = subMenus[0]->transform().find("Panel")->gameObject();
+    auto& ghost = scene.createObject("showGhost", &settingsPanel).addComponent<ui::Toggle>();
+    ghost.layout = Layout::at({0.5f, 0}, {480, 56}, {0, 160});
+    ghost.caption = "Show the ghost of my best run";
+    ghost.setIsOn(GhostPlayer::ghostShown(), false);
+    ghost.onValueChanged.push_back([](bool on) { GhostPlayer::setGhostShown(on); });
 
     for (const char* name : {"VEHICLE_MENU", "MODE_SELCT_MENU", "ENVIORNMENT_SELECTION"})
         scene.findByName(name, true)->setActive(false);
