@@ -25,8 +25,8 @@ namespace scenes {
 
 namespace {
 
-/// HUD backs: the dark, see-through panel the health bar sits on.
-constexpr Color kHudBack = Color(0, 0, 0, 0.55f);
+/// HUD backs: the clock's panel, a little more see-through over the road.
+constexpr Color kHudBack = Color(theme::panel.r, theme::panel.g, theme::panel.b, 0.85f);
 
 /// A bare root with a "Visual" object per wheel where the preset's springs hold it at rest,
 /// dressed in `look` and made see-through.
@@ -53,16 +53,16 @@ Template ghostOf(const char* name, VehicleVisuals look, const physics::VehiclePr
 
 void buildSplitPopup(GameObject& hud, SplitTimes& splits) {
     ui::Image& back =
-        kit::image(hud, "SplitPopup", Layout::at({0.5f, 0}, {380, 46}, {0, 172}), kHudBack, 12);
+        kit::image(hud, "SplitPopup", Layout::at({0.5f, 0}, {330, 46}, {0, 170}), kHudBack, 14);
     back.blocksInput = false;
     GameObject& popup = back.gameObject();
-    splits.nameText = &kit::label(popup, "SplitName", Layout::at({0, 0.5f}, {130, 40}, {80, 0}), "",
+    splits.nameText = &kit::label(popup, "SplitName", Layout::at({0, 0.5f}, {90, 40}, {63, 0}), "",
                                   20, theme::muted, ui::Align::Left);
-    splits.timeText = &kit::label(popup, "SplitTime", Layout::at({0.5f, 0.5f}, {120, 40}, {20, 0}),
+    splits.timeText = &kit::label(popup, "SplitTime", Layout::at({0.5f, 0.5f}, {120, 40}, {6, 0}),
                                   "", 26, theme::text);
     splits.timeText->bold = true;
     splits.differenceText =
-        &kit::label(popup, "SplitDifference", Layout::at({1, 0.5f}, {100, 40}, {-62, 0}), "", 26,
+        &kit::label(popup, "SplitDifference", Layout::at({1, 0.5f}, {90, 40}, {-59, 0}), "", 26,
                     theme::text, ui::Align::Right);
     splits.differenceText->bold = true;
     popup.setActive(false);
