@@ -68,7 +68,7 @@ void Minimap::onUpdate() {
     if (ghost)
         if (engine::GameObject* g = ghost->vehicle())
             dots.push_back({toMap(g->transform().position()), 4.5f, ghostColor});
-    if (VehicleSpawner* spawner = VehicleSpawner::instance; spawner && spawner->playerTransform)
-        dots.push_back(
-            {toMap(spawner->playerTransform->position()), 6, playerColor, engine::Color::white()});
+    VehicleSpawner* spawner = VehicleSpawner::instance;
+    if (engine::Transform* vehicle = spawner ? spawner->drivenVehicle() : nullptr)
+        dots.push_back({toMap(vehicle->position()), 6, playerColor, engine::Color::white()});
 }

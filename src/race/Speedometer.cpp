@@ -11,8 +11,9 @@ using engine::Vec2;
 
 float Speedometer::playerSpeed() {
     VehicleSpawner* spawner = VehicleSpawner::instance;
-    if (!spawner || !spawner->playerTransform) return 0;
-    auto* body = spawner->playerTransform->gameObject().getComponent<engine::Rigidbody>();
+    engine::Transform* vehicle = spawner ? spawner->drivenVehicle() : nullptr;
+    if (!vehicle) return 0;
+    auto* body = vehicle->gameObject().getComponent<engine::Rigidbody>();
     return body ? body->velocity().length() * 3.6f : 0;
 }
 
