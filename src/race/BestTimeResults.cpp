@@ -20,10 +20,9 @@ void BestTimeResults::onShow() {
     const bool won = MConstants::isPlayerWin;
     const int32_t ms = splitTimes ? splitTimes->runTimeMs() : 0;
     const bool timed = won && ms > 0;
-    const std::optional<BestRun> before = [&]() -> std::optional<BestRun> {
-        const BestRun* b = recordKey.empty() ? nullptr : BestTimes::find(recordKey);
-        return b ? std::optional<BestRun>(*b) : std::nullopt;
-    }();
+    // The best this run is measured against: the one kept before it.
+    std::optional<BestRun> before;
+    if (const BestRun* b = recordKey.empty() ? nullptr : BestTimes::find(recordKey)) before = *b;
     if (timed && !done_ && !recordKey.empty() && BestTimes::beats(recordKey, ms)) keep(ms);
     done_ = true;
 

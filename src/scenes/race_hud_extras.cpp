@@ -1,6 +1,9 @@
 #include "scenes/race_hud_extras.h"
 
+#include <algorithm>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "effects/looks.h"
 #include "platform/physics/vehicle.h"
