@@ -49,6 +49,14 @@ bool logged(const std::string& fragment) {
 
 class RecordsTest : public testing_support::EngineTest {
   protected:
+    /// The progress record's owner, which writes GameState.Gd at once.
+    static void makeRecord() {
+        Runtime::BuildScope scope;
+        Scene& s = SceneManager::activeScene();
+        auto& data = s.createObject("DefaultPlayerData").addComponent<PlayerData>();
+        auto& c = s.createObject("PlayerDataController").addComponent<PlayerDataController>();
+        c.defaultPlayerDataObject = &data.gameObject();
+    }
     std::string bestPath() const { return dir.file("BestTimes.json"); }
     /// Every file of the data directory but those kept aside, with a hash of its bytes: which
     /// ones a step changed.
@@ -175,28 +183,26 @@ TEST_F(RecordsTest, AnUnreadableBestTimesFileIsKeptAsideAndTheBackupOrAFreshStar
         BestTimes::store("level_01", {30000, 1, {30000}});
         BestTimes::store("level_01", {25000, 1, {25000}});  // 30000 is the backup now
         ASSERT_TRUE(GhostFiles::save(ghost("level_01", 25000)));
+        makeRecord();
         if (!k.backup) Storage::removeFile(bestPath() + ".bak");
         scribble(bestPath(), k.bytes);
-        const auto ghostBefore = files().at("level_01.ghost");
+        auto others = files();
+        others.erase("BestTimes.json");
 
         restartProgram();
         const BestRun* best = BestTimes::find("level_01");
         EXPECT_EQ(best ? best->timeMs : 0, k.expect);
         EXPECT_TRUE(logged("The best times " + bestPath() + " could not be read"));
         EXPECT_EQ(keptAside(dir.path()), 1);
-        EXPECT_EQ(files().at("level_01.ghost"), ghostBefore) << "the ghost is not touched";
+        auto after = files();
+        after.erase("BestTimes.json");
+        EXPECT_EQ(after, others) << "the progress record, the backup and the ghost stay";
     }
 }
 
 TEST_F(RecordsTest, AnUnreadableGhostCostsOnlyItself) {
     // A progress record, best times and two ghosts beside each other.
-    {
-        Runtime::BuildScope scope;
-        Scene& s = SceneManager::activeScene();
-        auto& data = s.createObject("DefaultPlayerData").addComponent<PlayerData>();
-        auto& c = s.createObject("PlayerDataController").addComponent<PlayerDataController>();
-        c.defaultPlayerDataObject = &data.gameObject();
-    }
+    makeRecord();
     BestTimes::store("level_01", {25000, 1, {25000}});
     ASSERT_TRUE(GhostFiles::save(ghost("level_01", 25000)));
     ASSERT_TRUE(GhostFiles::save(ghost("level_02", 31000)));
