@@ -26,8 +26,10 @@ void BestTimeResults::onShow() {
     if (timed && !done_ && !recordKey.empty() && BestTimes::beats(recordKey, ms)) keep(ms);
     done_ = true;
 
-    show(timeBlock, timed);
-    if (timeText) timeText->text = BestTimes::format(ms);
+    // A won run shows its time over the best; a lost one only the best there is to beat.
+    show(timeBlock, timed || before.has_value());
+    if (timeCaption) timeCaption->text = timed ? "TIME" : "BEST";
+    if (timeText) timeText->text = BestTimes::format(timed ? ms : before ? before->timeMs : 0);
     if (bestText) {
         if (newBest_) {
             bestText->text = before
@@ -38,7 +40,7 @@ void BestTimeResults::onShow() {
             bestText->text = "BEST " + BestTimes::format(before->timeMs);
             bestText->color = bestColor;
         }
-        show(&bestText->gameObject(), newBest_ || before.has_value());
+        show(&bestText->gameObject(), timed && (newBest_ || before.has_value()));
     }
     show(splitBlock, timed && splitTimes && !splitTimes->splits().empty());
     if (timed) showSplits();

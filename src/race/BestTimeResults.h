@@ -19,10 +19,11 @@ class BestTimeResults : public engine::Component {
     SplitTimes* splitTimes = nullptr;
     GhostRecorder* recorder = nullptr;
 
-    /// Shown after a won run: its caption and the run's time.
+    /// The run's time after a won run ("TIME"), the best to beat after a lost one ("BEST").
     engine::GameObject* timeBlock = nullptr;
+    engine::ui::Label* timeCaption = nullptr;
     engine::ui::Label* timeText = nullptr;
-    /// "NEW BEST!" (with the gain), or the best time to beat.
+    /// Under a won run's time: "NEW BEST!" (with the gain), or the best it did not beat.
     engine::ui::Label* bestText = nullptr;
     /// Shown when the won run has splits: a caption and one row per split.
     engine::GameObject* splitBlock = nullptr;

@@ -19,6 +19,13 @@ Vec2 Minimap::toMap(Vec3 p) const {
             (size_.y / 2 - (p.z - centre_.y) * scale_) / size_.y};
 }
 
+Vec2 Minimap::onMap(Vec3 p) const {
+    // Whatever leaves the map (a car that fell) waits at its edge, toward where it went.
+    Vec2 m = toMap(p);
+    const float inX = margin / 2 / size_.x, inY = margin / 2 / size_.y;
+    return {std::clamp(m.x, inX, 1 - inX), std::clamp(m.y, inY, 1 - inY)};
+}
+
 void Minimap::onStart() {
     std::vector<Vec3> line;
     if (track)
@@ -59,16 +66,16 @@ void Minimap::onUpdate() {
     dots.clear();
     CheckPointController* cpc = CheckPointController::instance;
     if (cpc && cpc->targetCheckPoint)
-        dots.push_back({toMap(cpc->targetCheckPoint->transform().position()), 5, goalColor,
+        dots.push_back({onMap(cpc->targetCheckPoint->transform().position()), 5, goalColor,
                         engine::Color::white()});
     else if (goal)
-        dots.push_back({toMap(*goal), 5, goalColor, engine::Color::white()});
+        dots.push_back({onMap(*goal), 5, goalColor, engine::Color::white()});
     for (engine::AICar* car : opponents)
-        if (car) dots.push_back({toMap(car->transform().position()), 4.5f, opponentColor});
+        if (car) dots.push_back({onMap(car->transform().position()), 4.5f, opponentColor});
     if (ghost)
         if (engine::GameObject* g = ghost->vehicle())
-            dots.push_back({toMap(g->transform().position()), 4.5f, ghostColor});
+            dots.push_back({onMap(g->transform().position()), 4.5f, ghostColor});
     VehicleSpawner* spawner = VehicleSpawner::instance;
     if (engine::Transform* vehicle = spawner ? spawner->drivenVehicle() : nullptr)
-        dots.push_back({toMap(vehicle->position()), 6, playerColor, engine::Color::white()});
+        dots.push_back({onMap(vehicle->position()), 6, playerColor, engine::Color::white()});
 }

@@ -42,6 +42,8 @@ class Minimap : public engine::Component {
 
     /// Where a world position falls on the map: fractions of its rectangle, (0, 0) top left.
     engine::Vec2 toMap(engine::Vec3 world) const;
+    /// The same, kept inside the map: where a dot for `world` is drawn.
+    engine::Vec2 onMap(engine::Vec3 world) const;
 
   protected:
     void onStart() override;

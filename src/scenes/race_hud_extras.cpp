@@ -107,8 +107,8 @@ void buildMinimap(Scene& scene, GameObject& hud, const HudExtrasOptions& o, Ghos
 void buildResultsTimes(GameObject& panel, BestTimeResults& times) {
     // Left of the stars: the run's time and the best; right of them: the splits.
     GameObject& timeBlock = kit::group(panel, "RunTime", Layout::at({0, 0}, {200, 80}, {120, 146}));
-    kit::label(timeBlock, "Caption", Layout::at({0.5f, 0}, {200, 24}, {0, 12}), "TIME", 18,
-               theme::muted);
+    times.timeCaption = &kit::label(timeBlock, "Caption", Layout::at({0.5f, 0}, {200, 24}, {0, 12}),
+                                    "TIME", 18, theme::muted);
     times.timeText =
         &kit::label(timeBlock, "timeText", Layout::at({0.5f, 0}, {200, 44}, {0, 48}), "", 36);
     times.timeText->bold = true;

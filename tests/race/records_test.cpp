@@ -130,7 +130,10 @@ TEST_F(RaceRecordsTest, OnlyAWonRunKeepsABestTimeOrAGhost) {
     MConstants::isPlayerWin = false;
     hud().GameOverByNoRevive();
     ASSERT_TRUE(shown("FailUI"));
-    EXPECT_EQ(label("bestText"), "BEST " + BestTimes::format(best.timeMs)) << "the time to beat";
+    EXPECT_TRUE(shown("RunTime")) << "the time to beat";
+    EXPECT_EQ(label("RunTime/Caption"), "BEST");
+    EXPECT_EQ(label("timeText"), BestTimes::format(best.timeMs));
+    EXPECT_FALSE(shown("bestText"));
     EXPECT_EQ(*BestTimes::find("level_01"), best);
 }
 
@@ -216,6 +219,10 @@ TEST_F(RaceRecordsTest, TheSpeedometerReadsKilometresPerHourAndTheMapPlacesThePl
     const Vec2 next =
         map.toMap(CheckPointController::instance->targetCheckPoint->transform().position());
     EXPECT_EQ(view->dots.front().at.x, next.x) << "the checkpoint to aim for";
+
+    moveVehicleTo({900, -300, 0});  // off the map: kept at its edge
+    frames(1);
+    EXPECT_NEAR(view->dots.back().at.x, 1 - 6.0f / 190, 1e-4f);
 
     effects::setPhotoMode(true);
     play();
