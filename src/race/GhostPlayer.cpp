@@ -8,6 +8,7 @@
 #include "platform/core/prefs.h"
 #include "platform/core/time.h"
 #include "platform/render/components.h"
+#include "race/VehicleSpawner.h"
 #include "state/BestTimes.h"
 #include "state/GhostFiles.h"
 #include "state/MConstants.h"
@@ -80,6 +81,26 @@ void GhostPlayer::onStart() {
     if (!looks[look]) return;
     run_ = std::move(run);
     ghost_ = &instantiate(gameObject().scene(), looks[look], run_->position(0), run_->rotation(0));
+    renderers_ = ghost_->getComponentsInChildren<MeshRenderer>(true);
+    keepClearOfThePlayer();
+}
+
+void GhostPlayer::draw(bool on) {
+    if (on == drawn_) return;
+    drawn_ = on;
+    for (MeshRenderer* r : renderers_) r->setEnabled(on);
+}
+
+void GhostPlayer::keepClearOfThePlayer() {
+    VehicleSpawner* spawner = VehicleSpawner::instance;
+    Transform* player = spawner ? spawner->drivenVehicle() : nullptr;
+    if (!player) {
+        draw(true);
+        return;
+    }
+    const float d = distance(player->position(), ghost_->transform().position());
+    if (d < hideWithin) draw(false);
+    if (d > hideWithin + 1) draw(true);
 }
 
 void GhostPlayer::onFixedUpdate() {
@@ -97,4 +118,5 @@ void GhostPlayer::onFixedUpdate() {
     ++step_;
     ghost_->transform().setPosition(run_->position(step_));
     ghost_->transform().setRotation(run_->rotation(step_));
+    keepClearOfThePlayer();
 }

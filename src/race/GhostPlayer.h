@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/scene.h"
+#include "platform/render/components.h"
 #include "state/GhostRun.h"
 
 class GhostPlayer : public engine::Component {
@@ -21,13 +22,20 @@ class GhostPlayer : public engine::Component {
     /// A cool light of its own, added to every part: what tells a ghost from a car.
     static constexpr engine::Color kGlow = engine::Color(0.16f, 0.22f, 0.32f);
 
+    /// Metres from the player's vehicle within which the ghost is not drawn: it would only tint
+    /// the car it overlaps, at the price of blending a second one. It shows again a metre
+    /// further out.
+    float hideWithin = 4;
+
     /// The best-times key of this run; empty: no ghost.
     std::string recordKey;
     /// The ghost's look for each vehicle, entry id - 1; each built with makeSeeThrough.
     std::vector<engine::Template> looks;
 
-    /// The ghost vehicle while it is on the track, else nullptr.
+    /// The ghost vehicle while it is on the track (drawn or not), else nullptr.
     engine::GameObject* vehicle() const;
+    /// Whether it is drawn now.
+    bool drawn() const { return drawn_; }
     /// The run it replays, when there is a ghost to show.
     const GhostRun* run() const { return run_ ? &*run_ : nullptr; }
 
@@ -40,8 +48,13 @@ class GhostPlayer : public engine::Component {
     void onFixedUpdate() override;
 
   private:
+    void draw(bool on);
+    void keepClearOfThePlayer();
+
     std::optional<GhostRun> run_;
     engine::GameObject* ghost_ = nullptr;
+    std::vector<engine::MeshRenderer*> renderers_;
+    bool drawn_ = true;
     size_t step_ = 0;
     bool started_ = false;
 };

@@ -159,14 +159,21 @@ TEST_F(RaceRecordsTest, TheGhostIsASeeThroughLookOnTheBestRunsPathThatTouchesNot
         }
     });
     EXPECT_GE(renderers, 5) << "the body and four wheels";
+    EXPECT_FALSE(ghostPlayer().drawn()) << "not drawn over the player's car at the start";
 
     // k steps into the run it is where the best run was k steps in, the checkpoints' jumps
     // included; it sits in no checkpoint's way: the player's run goes on as if it were not there.
     auto steps = [] { return static_cast<size_t>(splits().runTimeMs() / 20); };
+    bool drawn = false;
     while (steps() + 1 < recorded.samples.size()) {
         Runtime::frame(Time::kFixedDeltaTime);
         ASSERT_EQ(ghost->transform().position(), recorded.position(steps())) << steps();
+        const float apart =
+            distance(ghost->transform().position(), player()->transform().position());
+        if (apart > 5 || apart < 4) EXPECT_EQ(ghostPlayer().drawn(), apart > 5) << apart;
+        drawn = drawn || ghostPlayer().drawn();
     }
+    EXPECT_TRUE(drawn) << "drawn once it drove away";
     EXPECT_EQ(splits().splits().size(), 0u) << "the ghost passed no checkpoint";
     Runtime::frame(Time::kFixedDeltaTime);
     EXPECT_EQ(ghostPlayer().vehicle(), nullptr) << "gone at the end of its run";
