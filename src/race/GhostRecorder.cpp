@@ -36,9 +36,8 @@ void GhostRecorder::sample() {
         return;
     }
     VehicleSpawner* spawner = VehicleSpawner::instance;
-    if (spawner && spawner->playerTransform) {
-        const engine::Transform& t = *spawner->playerTransform;
-        run_.add(t.position(), t.rotation());
+    if (const engine::Transform* t = spawner ? spawner->drivenVehicle() : nullptr) {
+        run_.add(t->position(), t->rotation());
     } else if (!run_.samples.empty()) {
         // No vehicle this step: the ghost holds still rather than fall behind the clock.
         run_.samples.push_back(run_.samples.back());

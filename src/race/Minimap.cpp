@@ -34,6 +34,7 @@ void Minimap::onStart() {
         for (const auto& pose : circuit->poses()) line.push_back(pose.position);
     if (!view || line.size() < 2) return;
 
+    // The map's own size in UI units, which its fixed-size layout gives on any screen.
     engine::ui::Rect r = view->screenRect({1280, 720});
     size_ = {std::max(r.w, 1.0f), std::max(r.h, 1.0f)};
     float x0 = line[0].x, x1 = x0, z0 = line[0].z, z1 = z0;
