@@ -7,6 +7,7 @@
 #include "menus/MainMenuManager.h"
 #include "platform/ads/mediation.h"
 #include "platform/core/scene.h"
+#include "state/BestTimes.h"
 #include "state/MConstants.h"
 #include "state/PlayerDataController.h"
 
@@ -56,6 +57,11 @@ void LevelUIController::RefreshState() {
         setActive(lockImage, false);
         setActive(levelButtonCurrent, current);
         setActive(levelButton, !current);
+    }
+    if (bestTimeText) {
+        const BestRun* best = n <= last ? BestTimes::find(BestTimes::levelKey(n)) : nullptr;
+        if (best) bestTimeText->text = BestTimes::format(best->timeMs);
+        setActive(bestTimeText, best != nullptr);
     }
     if (starsSpriteList.size() < 2) return;
     const int stars = playerData->starsOf(n);

@@ -30,6 +30,8 @@ class LevelUIController : public engine::Component {
     std::vector<engine::ui::Image*> starsList;
     /// Entry 0: an earned star; entry 1: an empty one.
     std::vector<engine::ui::Picture> starsSpriteList;
+    /// The level's best time under the stars; hidden while it has none.
+    engine::ui::Label* bestTimeText = nullptr;
 
     /// Redraws the button from the progress record.
     void RefreshState();

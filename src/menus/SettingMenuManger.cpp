@@ -67,7 +67,7 @@ void SettingMenuManger::onShow() {
     }
     capturing_ = -1;
     setText(keyMessage, "");
-    showPage(true);
+    showPage(Page::General);
     refresh();
 }
 
@@ -169,19 +169,26 @@ void SettingMenuManger::ResetKeys() {
 }
 
 void SettingMenuManger::ShowGeneral() {
-    showPage(true);
+    showPage(Page::General);
 }
 
 void SettingMenuManger::ShowKeys() {
-    showPage(false);
+    showPage(Page::Keys);
 }
 
-void SettingMenuManger::showPage(bool general) {
+void SettingMenuManger::ShowRace() {
+    showPage(Page::Race);
+}
+
+void SettingMenuManger::showPage(Page page) {
     capturing_ = -1;
-    if (generalPage) generalPage->setActive(general);
-    if (keysPage) keysPage->setActive(!general);
-    if (generalTab) generalTab->color = general ? tabShown : tabHidden;
-    if (keysTab) keysTab->color = general ? tabHidden : tabShown;
+    auto show = [&](engine::GameObject* o, engine::ui::Button* tab, Page which) {
+        if (o) o->setActive(page == which);
+        if (tab) tab->color = page == which ? tabShown : tabHidden;
+    };
+    show(generalPage, generalTab, Page::General);
+    show(keysPage, keysTab, Page::Keys);
+    show(racePage, raceTab, Page::Race);
     refreshKeys();
 }
 

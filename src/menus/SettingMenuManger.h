@@ -37,11 +37,13 @@ class SettingMenuManger : public engine::Component {
     std::array<std::array<engine::ui::Button*, 2>, engine::kDriveActionCount> keyButtons{};
     /// Says what a key change did or why it was refused.
     engine::ui::Label* keyMessage = nullptr;
-    /// The two pages and their tabs.
+    /// The pages and their tabs.
     engine::GameObject* generalPage = nullptr;
     engine::GameObject* keysPage = nullptr;
+    engine::GameObject* racePage = nullptr;
     engine::ui::Button* generalTab = nullptr;
     engine::ui::Button* keysTab = nullptr;
+    engine::ui::Button* raceTab = nullptr;
     /// Colours of the tab of the page shown and of the other one.
     engine::Color tabShown = engine::Color::hex(0x2d6cdf);
     engine::Color tabHidden = engine::Color::hex(0x415a77);
@@ -70,6 +72,8 @@ class SettingMenuManger : public engine::Component {
     void ResetKeys();
     void ShowGeneral();
     void ShowKeys();
+    /// The race page: what the HUD and the track show beside the run.
+    void ShowRace();
 
     /// True while a key button waits for its key: the back key then belongs to it.
     bool capturingKey() const { return capturing_ >= 0; }
@@ -86,7 +90,8 @@ class SettingMenuManger : public engine::Component {
     void stopCapture(const std::string& message);
     void refresh();
     void refreshKeys();
-    void showPage(bool general);
+    enum class Page { General, Keys, Race };
+    void showPage(Page page);
 
     int capturing_ = -1;  ///< action waited for, or -1
     int captureSlot_ = 0;

@@ -6,6 +6,7 @@
 #include "race/CheckPointController.h"
 #include "race/HudMenuManager.h"
 #include "race/LevelsManager.h"
+#include "race/SplitTimes.h"
 
 using namespace engine;
 
@@ -34,6 +35,7 @@ void CheckPoint::onStart() {
 
 void CheckPoint::onTriggerEnter(Collider& other) {
     if (!other.gameObject().compareTag("PlayerCollider")) return;
+    if (SplitTimes::instance) SplitTimes::instance->checkpointPassed(isFinishPoint);
     CheckPointController* cpc = CheckPointController::instance;
     if (isFinishPoint) {
         if (nextPoint) nextPoint->setActive(true);

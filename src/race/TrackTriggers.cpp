@@ -9,6 +9,7 @@
 #include "race/CheckPointController.h"
 #include "race/HudMenuManager.h"
 #include "race/LevelsManager.h"
+#include "race/SplitTimes.h"
 #include "state/MConstants.h"
 #include "state/PlayerDataController.h"
 
@@ -32,6 +33,9 @@ void FinishPointMechanism::onTriggerEnter(Collider& other) {
         } else if (line && line->isValidFinishLineCrossing && lm) {
             line->isValidFinishLineCrossing = false;
             ++lm->PlayerLaps;
+            // The first crossing starts lap 1; each one after it completes a lap.
+            if (lm->PlayerLaps > 1 && SplitTimes::instance)
+                SplitTimes::instance->lapCompleted(lm->PlayerLaps - 1);
             if (lm->PlayerLaps > lm->currentLevelsNumbersOfLaps) {
                 lm->PlayerPosition = lm->totalVehicleReachedBeforePlayer + 1;
                 // Finishing a lap race wins only in first place; any other place is a loss.

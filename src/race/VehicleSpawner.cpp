@@ -118,10 +118,16 @@ void VehicleSpawner::isReset() {
 }
 
 void VehicleSpawner::switchVehicle(GameObject* vehicle) {
+    switchedTo_ = vehicle;
     if (bikeCam) bikeCam->target = vehicle;
     GameObject* cam = findWithTag("MainCamera");
     if (BikeSwitcher* switcher = cam ? cam->getComponent<BikeSwitcher>() : nullptr)
         switcher->activate(1);
+}
+
+Transform* VehicleSpawner::drivenVehicle() const {
+    if (GameObject* other = switchedTo_.get()) return &other->transform();
+    return playerTransform;
 }
 
 void VehicleSwitcher::onTriggerEnter(Collider& other) {

@@ -39,11 +39,17 @@ class VehicleSpawner : public engine::Component {
     void ResetCar();
     void isReset();
     void switchVehicle(engine::GameObject* vehicle);
+    /// The vehicle the player drives now: the one spawned, or the one a vehicle switch moved
+    /// them onto (the spawned one stays where it was left).
+    engine::Transform* drivenVehicle() const;
 
   protected:
     void onCreate() override { instance = this; }
     void onStart() override;
     void onDestroy() override;
+
+  private:
+    engine::Ref<engine::GameObject> switchedTo_;
 };
 
 /// A trigger on the track that moves the player onto another vehicle, once per run.

@@ -35,6 +35,7 @@
 #include "scenes/player_vehicles.h"
 #include "scenes/race_screens.h"
 #include "scenes/scenes.h"
+#include "state/BestTimes.h"
 #include "state/MConstants.h"
 #include "state/PlayerDataController.h"
 
@@ -499,18 +500,28 @@ void buildLevelScene(Scene& scene) {
                     spawner.freeModeLevels.push_back(int(i));
             }
 
-    buildRaceScreens(scene, &spawner);
+    const BuiltLevel* current = nullptr;
+    if (freeMode)
+        current = &free;
+    else if (MConstants::CurrentLevelNumber >= 1 && MConstants::CurrentLevelNumber <= levelCount)
+        current = &levels[static_cast<size_t>(MConstants::CurrentLevelNumber - 1)];
+
+    // A numbered level raced to its finish keeps a best time and a ghost; free driving and a
+    // survival mission, which always lasts its limit, keep none.
+    RaceScreenOptions screens;
+    if (current && current->layout) {
+        screens.extras.track = current->layout;
+        if (!freeMode && !current->spec.survival && !current->spec.checkpoints.empty())
+            screens.extras.recordKey = BestTimes::levelKey(MConstants::CurrentLevelNumber);
+    }
+    for (int v = 1; v <= kVehicleCount; ++v) screens.extras.ghostLooks.push_back(ghostCar(v));
+    buildRaceScreens(scene, &spawner, screens);
     effects::dressWorld(scene, &camera);
 
     // The run's glue, and the autopilot when asked for.
     auto& runObj = scene.createObject("LevelRun");
     auto& run = runObj.addComponent<LevelRun>();
     run.switcher = &switcher;
-    const BuiltLevel* current = nullptr;
-    if (freeMode)
-        current = &free;
-    else if (MConstants::CurrentLevelNumber >= 1 && MConstants::CurrentLevelNumber <= levelCount)
-        current = &levels[static_cast<size_t>(MConstants::CurrentLevelNumber - 1)];
     if (current && current->layout) {
         run.layout = current->layout;
         bool finishes = !current->spec.checkpoints.empty();

@@ -165,14 +165,17 @@ LevelUIController& levelButton(GameObject& list, LevelSelectionMenuManager& leve
     level.levelButton = &kit::button(o, "levelButton", Layout::fill(), "", click, theme::secondary);
     level.levelButtonCurrent =
         &kit::button(o, "levelButtonCurrent", Layout::fill(), "", click, theme::primary);
-    level.levelNoText = &kit::label(o, "levelNoText", Layout::at({0.5f, 0}, {120, 50}, {0, 34}),
+    level.levelNoText = &kit::label(o, "levelNoText", Layout::at({0.5f, 0}, {120, 50}, {0, 30}),
                                     std::to_string(n), 40);
     level.levelNoText->bold = true;
     for (int i = 0; i < 3; ++i)
         level.starsList.push_back(&kit::picture(
             o, "Star" + std::to_string(i + 1),
-            Layout::at({0.5f, 1}, {28, 28}, {(i - 1) * 34.0f, -22}), "star_empty", theme::gold));
+            Layout::at({0.5f, 1}, {26, 26}, {(i - 1) * 32.0f, -32}), "star_empty", theme::gold));
     level.starsSpriteList = {{"star", theme::gold}, {"star_empty", theme::text}};
+    level.bestTimeText = &kit::label(o, "bestTimeText", Layout::at({0.5f, 1}, {180, 20}, {0, -11}),
+                                     "", 16, theme::text);
+    level.bestTimeText->gameObject().setActive(false);
 
     // Locked: a dark card of its own over the button, with the number and a padlock, or, for
     // the next level while a video can be had, the offer to unlock it.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "effects/looks.h"
 #include "platform/core/object.h"
 #include "platform/vehicles/car_controller.h"
 #include "state/PlayerDataController.h"
@@ -35,6 +36,14 @@ engine::CarTemplateOptions playerCarOptions(int id) {
 
 engine::Color vehicleColour(int id) {
     return playerCarLook(id).body;
+}
+
+engine::VehicleVisuals carLook(int id) {
+    return effects::carVisuals(playerCarLook(id));
+}
+
+engine::VehicleVisuals bikeLook(int id) {
+    return effects::bikeVisuals(vehicleColour(id));
 }
 
 void applyGarageStats(engine::GameObject& root, int id) {

@@ -25,6 +25,11 @@ engine::CarTemplateOptions playerCarOptions(int id);
 /// The body colour of vehicle `id` (the colour of its look).
 engine::Color vehicleColour(int id);
 
+/// How vehicle `id` looks as a car and as a motorbike: what the race scenes hang on its
+/// template, and what the ghost of a run driven with it wears.
+engine::VehicleVisuals carLook(int id);
+engine::VehicleVisuals bikeLook(int id);
+
 /// Gives the car under `root` the top speed of vehicle `id`'s speed stat in the progress record
 /// (nothing without a record or a car controller).
 void applyGarageStats(engine::GameObject& root, int id);

@@ -14,6 +14,7 @@
 #include "menus/SettingMenuManger.h"
 #include "platform/core/assert.h"
 #include "platform/input/bindings.h"
+#include "race/GhostPlayer.h"
 #include "scenes/ui_kit.h"
 
 using namespace engine;
@@ -153,6 +154,19 @@ void buildGeneralPage(GameObject& page, SettingMenuManger& s) {
         "RaiseSensitivity", [m] { m->LowerSensitivity(); }, [m] { m->RaiseSensitivity(); });
 }
 
+/// What a run shows beside the road; each choice is read when a run starts.
+void buildRacePage(GameObject& page) {
+    const float colW = 620, x = 460;
+    sectionTitle(page, "RaceTitle", {x, 155}, colW, "While racing");
+    ui::Toggle& ghost =
+        toggleRow(page, "showGhost", {x, 200}, colW, "Show the ghost of my best run",
+                  [](bool on) { GhostPlayer::setGhostShown(on); });
+    ghost.setIsOn(GhostPlayer::ghostShown(), false);
+    kit::label(page, "GhostHint", place({x, 245}, {colW, 34}),
+               "A see-through car drives your best run of the level beside you.", 22, theme::muted,
+               ui::Align::Left);
+}
+
 void buildKeysPage(GameObject& page, SettingMenuManger& s) {
     SettingMenuManger* m = &s;
     const char* const captions[kDriveActionCount] = {"Throttle",    "Brake",     "Steer left",
@@ -196,16 +210,22 @@ void buildSettings(GameObject& root) {
     s.tabShown = theme::secondary;
     s.tabHidden = theme::quiet;
     s.generalTab = &kit::button(
-        panel, "ShowGeneral", place({365, 105}, {180, 44}), "General", [m] { m->ShowGeneral(); },
+        panel, "ShowGeneral", place({270, 105}, {180, 44}), "General", [m] { m->ShowGeneral(); },
         theme::secondary, 24);
     s.keysTab = &kit::button(
-        panel, "ShowKeys", place({555, 105}, {180, 44}), "Keys", [m] { m->ShowKeys(); },
+        panel, "ShowKeys", place({460, 105}, {180, 44}), "Keys", [m] { m->ShowKeys(); },
+        theme::quiet, 24);
+    s.raceTab = &kit::button(
+        panel, "ShowRace", place({650, 105}, {180, 44}), "Race", [m] { m->ShowRace(); },
         theme::quiet, 24);
     s.generalPage = &kit::group(panel, "GeneralPage", Layout::fill());
     s.keysPage = &kit::group(panel, "KeysPage", Layout::fill());
+    s.racePage = &kit::group(panel, "RacePage", Layout::fill());
     buildGeneralPage(*s.generalPage, s);
     buildKeysPage(*s.keysPage, s);
+    buildRacePage(*s.racePage);
     s.keysPage->setActive(false);
+    s.racePage->setActive(false);
 }
 
 // ---- rewards and notices ----

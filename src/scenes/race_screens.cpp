@@ -239,6 +239,9 @@ RaceScreens buildRaceScreens(Scene& scene, VehicleSpawner* spawner, RaceScreenOp
     kit::label(loading, "Text", Layout::at({0.5f, 0.5f}, {600, 80}), "Loading...", 44);
     loading.setActive(false);
     hud.loading = &loading;
+    out.results = &go;
+    out.resultsPanel = &panel;
+    buildRaceHudExtras(scene, out, options.extras);
     return out;
 }
 

@@ -3,12 +3,15 @@
 // revive offer; the pause screen; the results screen.
 #pragma once
 
+#include "scenes/race_hud_extras.h"
+
 namespace engine {
 class GameObject;
 class Scene;
 class MobileControls;
 }  // namespace engine
 
+class GameOverMenuManager;
 class HudMenuManager;
 class Timer;
 class ReadyToGO;
@@ -23,6 +26,9 @@ struct RaceScreens {
     engine::MobileControls* controls = nullptr;
     engine::GameObject* pauseMenu = nullptr;
     engine::GameObject* canvas = nullptr;
+    GameOverMenuManager* results = nullptr;
+    /// The results screen's panel, which holds both the win and the loss panel.
+    engine::GameObject* resultsPanel = nullptr;
 };
 
 struct RaceScreenOptions {
@@ -32,6 +38,8 @@ struct RaceScreenOptions {
     /// Retry on the results and pause screens plays this scene again (a stand-alone track),
     /// instead of loading the level scene of the record's environment.
     bool retryReplaysScene = false;
+    /// Best times, splits, the ghost, the speedometer and the map.
+    HudExtrasOptions extras;
 };
 
 /// Builds the screens into `scene`; the spawner's pause screen is wired when given.

@@ -482,12 +482,24 @@ Template playerCar(int id) {
 }
 
 Template playerBike(int id) {
-    return motorbikeTemplate(effects::bikeVisuals(vehicleColour(id)));
+    return motorbikeTemplate(bikeLook(id));
 }
 
 /// A track has no numbered levels to unlock, skip or go on to, and Retry replays the track.
 RaceScreenOptions standAloneTrack() {
     return {.numberedLevels = false, .retryReplaysScene = true};
+}
+
+/// A lap race keeps its best time and ghost under the scene's name; the map shows the circuit
+/// with its finish line.
+HudExtrasOptions lapRaceRecords(const char* scene, std::shared_ptr<const CircuitPath> path,
+                                float finishAt, Template (*ghostLook)(int)) {
+    HudExtrasOptions o;
+    o.recordKey = scene;
+    o.goal = path->point(finishAt, 0);
+    o.circuit = std::move(path);
+    for (int v = 1; v <= kVehicleCount; ++v) o.ghostLooks.push_back(ghostLook(v));
+    return o;
 }
 
 // The AI's rank bonus reads the progress record's rank (none without a record).
@@ -584,7 +596,10 @@ void buildRaceTrack01(Scene& scene) {
         opponents.push_back(ai);
     }
 
-    RaceScreens screens = buildRaceScreens(scene, &spawner, standAloneTrack());
+    RaceScreenOptions options = standAloneTrack();
+    options.extras = lapRaceRecords("Race_Track_01", path, finishAt, ghostCar);
+    options.extras.opponents = opponents;
+    RaceScreens screens = buildRaceScreens(scene, &spawner, options);
     auto& standings = scene.createObject("RaceStandings").addComponent<RaceStandings>();
     standings.path = path;
     standings.finishAt = finishAt;
@@ -647,7 +662,9 @@ void buildRaceTrack02(Scene& scene) {
     spawner.bikeCam = &follow;
     scene.createObject("BikeRun").addComponent<BikeRun>().switcher = &switcher;
 
-    RaceScreens screens = buildRaceScreens(scene, &spawner, standAloneTrack());
+    RaceScreenOptions options = standAloneTrack();
+    options.extras = lapRaceRecords("Race_Track_02-2", path, finishAt, ghostBike);
+    RaceScreens screens = buildRaceScreens(scene, &spawner, options);
     auto& standings = scene.createObject("RaceStandings").addComponent<RaceStandings>();
     standings.path = path;
     standings.finishAt = finishAt;

@@ -8,6 +8,7 @@
 #include "race/Level.h"
 #include "race/LevelsManager.h"
 #include "race/ReadyToGO.h"
+#include "race/Speedometer.h"
 #include "race/VehicleSpawner.h"
 #include "state/MConstants.h"
 #include "state/PlayerDataController.h"
@@ -60,6 +61,13 @@ TEST_F(FreeDrive, StartsOnTheFreeRoadAndTheSwitchPadHandsOverToTheBike) {
     EXPECT_FALSE(pad->activeSelf());
     auto* camera = findWithTag("MainCamera")->getComponent<BikeCamera>();
     EXPECT_EQ(camera->target, &bike->gameObject());
+    // The speedometer and the map follow the player onto the bike.
+    EXPECT_EQ(spawner->drivenVehicle(), &bike->transform());
+    bike->getComponent<Rigidbody>()->setVelocity({0, 0, 25});
+    frames(1, Time::kFixedDeltaTime);
+    EXPECT_EQ(Speedometer::playerSpeed(),
+              bike->getComponent<Rigidbody>()->velocity().length() * 3.6f);
+    EXPECT_GT(Speedometer::playerSpeed(), 80);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "menus/MenuManager.h"
 #include "menus/OutOfCashMenu.h"
 #include "platform/core/storage.h"
+#include "state/BestTimes.h"
 #include "state/save_file.h"
 #include "support/menu_fixture.h"
 
@@ -176,17 +177,20 @@ TEST_F(ModeSelectionTest, LevelButtonsShowLockOfferCurrentAndStars) {
         record().currentSelectLevel = 2;
         record().StarsList[0] = 3;
         record().StarsList[1] = 2;
+        BestTimes::store("level_01", {24860, 1, {}});
+        BestTimes::store("level_06", {61000, 1, {}});  // from a record that had it open
         toLevelList();
         struct Row {
             int level;
             bool button, current, lock, offer;
+            const char* best;  ///< under the stars; nullptr: none shown
         };
         const Row rows[] = {
-            {1, true, false, false, false},
-            {2, false, true, false, false},
-            {4, true, false, false, false},
-            {5, false, true, !adReady, adReady},  // locked levels wear the current look
-            {6, false, true, true, false},
+            {1, true, false, false, false, "0:24.86"},
+            {2, false, true, false, false, nullptr},
+            {4, true, false, false, false, nullptr},
+            {5, false, true, !adReady, adReady, nullptr},  // locked levels wear the current look
+            {6, false, true, true, false, nullptr},
         };
         for (const Row& r : rows) {
             const std::string b = "Level" + std::to_string(r.level) + "/";
@@ -196,6 +200,8 @@ TEST_F(ModeSelectionTest, LevelButtonsShowLockOfferCurrentAndStars) {
             EXPECT_EQ(shown(b + "lockImage"), r.lock);
             EXPECT_EQ(shown(b + "freeLockedImage"), r.offer);
             EXPECT_EQ(text(b + "levelNoText"), std::to_string(r.level));
+            EXPECT_EQ(shown(b + "bestTimeText"), r.best != nullptr);
+            if (r.best) EXPECT_EQ(text(b + "bestTimeText"), r.best);
         }
         EXPECT_THAT((std::vector{pictureOf("Level1/Star1"), pictureOf("Level1/Star3")}),
                     ElementsAre("star", "star"));

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "menus/OutOfCashMenu.h"
+#include "race/GhostPlayer.h"
 #include "support/menu_fixture.h"
 
 using namespace engine;
@@ -61,6 +62,25 @@ TEST_F(NavigationTest, BackWalksTheStackThenQuits) {
     EXPECT_FALSE(Application::isQuitting());
     press(Key::Escape);
     EXPECT_TRUE(Application::isQuitting());
+}
+
+TEST_F(NavigationTest, TheSettingsSwitchTheGhostOfTheBestRunOffAndOnForGood) {
+    click("openSettings");
+    auto* toggle =
+        ScriptRunner::findObject("SETTING_MENU/Panel/showGhost")->getComponent<ui::Toggle>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isOn()) << "on until the player says otherwise";
+    ASSERT_TRUE(toggle->click());
+    EXPECT_FALSE(GhostPlayer::ghostShown());
+    restartProgram();  // a new launch reads the choice back
+    scenes::registerAll();
+    openMenuScene();
+    click("openSettings");
+    toggle = ScriptRunner::findObject("SETTING_MENU/Panel/showGhost")->getComponent<ui::Toggle>();
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_FALSE(GhostPlayer::ghostShown());
+    ASSERT_TRUE(toggle->click());
+    EXPECT_TRUE(GhostPlayer::ghostShown());
 }
 
 TEST_F(NavigationTest, AMenuCanBeOnTheStackTwice) {

@@ -12,7 +12,10 @@
 #include "platform/vehicles/ai_car.h"
 #include "platform/vehicles/bike.h"
 #include "platform/vehicles/car_controller.h"
+#include "race/GhostPlayer.h"
+#include "race/SplitTimes.h"
 #include "scenes/scenes.h"
+#include "state/BestTimes.h"
 #include "support/race_fixture.h"
 
 using namespace engine;
@@ -266,6 +269,42 @@ TEST_F(TrackScenes, BikeTrackHandsTheMotorbikeToTheSwitcherAndRides) {
     EXPECT_GT(bike.transform().up().y, 0.7f) << "still upright";
     EXPECT_EQ(levels().PlayerLaps, 1);
     EXPECT_FALSE(MConstants::isGameOver);
+}
+
+TEST_F(TrackScenes, EachLapIsASplitAndAWonRaceKeepsItsBestTimeAndAGhostInTheTracksLook) {
+    struct Row {
+        const char* scene;
+        size_t rivals;      // dots on the map besides the player and the finish line
+        const char* ghost;  // the look the ghost of the run wears
+    };
+    for (Row row : {Row{"Race_Track_01", 3, "GhostCar"}, Row{"Race_Track_02-2", 0, "GhostBike"}}) {
+        SCOPED_TRACE(row.scene);
+        load(row.scene);
+        for (int crossing = 1; crossing <= 3; ++crossing) {
+            run(0.5f);
+            crossValidly();
+        }
+        ASSERT_TRUE(shown("WinUI"));
+        const SplitTimes& splits = *SplitTimes::instance;
+        ASSERT_EQ(splits.splits().size(), 2u) << "the first crossing starts lap 1";
+        EXPECT_EQ(splits.splits()[0].name, "LAP 1");
+        EXPECT_EQ(splits.splits()[1].name, "LAP 2");
+        EXPECT_EQ(splits.splits()[1].ms, splits.runTimeMs()) << "the last lap ends the race";
+        const BestRun* best = BestTimes::find(row.scene);
+        ASSERT_NE(best, nullptr);
+        EXPECT_EQ(best->timeMs, splits.runTimeMs());
+        EXPECT_EQ(best->splitsMs.size(), 2u);
+        auto* view = findByName("MapView")->getComponent<ui::Shapes>();
+        EXPECT_EQ(view->dots.size(), row.rivals + 2);
+        EXPECT_TRUE(view->lines.front().closed) << "a circuit's outline is closed";
+
+        Runtime::loadSceneNow(row.scene);  // the next race, as Retry starts it
+        frames(2);
+        GhostPlayer* ghost = SceneManager::activeScene().findObjectOfType<GhostPlayer>();
+        ASSERT_TRUE(ghost && ghost->vehicle());
+        EXPECT_EQ(ghost->vehicle()->name(), row.ghost);
+        Runtime::resetForTest();
+    }
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ class RaceTest : public EngineTest {
         auto& spawner = spawnerObj.addComponent<VehicleSpawner>();
         for (int v = 0; v < 5; ++v) spawner.selectableVehicles.push_back(playerTemplate());
         spawner.freeModeLevels = freeModeLevels;
-        screens = scenes::buildRaceScreens(s, &spawner);
+        screens = scenes::buildRaceScreens(s, &spawner, screenOptions);
         if (extras) extras(s);
     }
 
@@ -267,6 +267,8 @@ class RaceTest : public EngineTest {
     std::vector<int> freeModeLevels;
     /// Test-specific objects added at the end of every build of the level scene.
     std::function<void(engine::Scene&)> extras;
+    /// What the level scene's race screens are built with.
+    scenes::RaceScreenOptions screenOptions;
     scenes::RaceScreens screens;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/ui/pointer.h"
 
@@ -291,6 +292,27 @@ void drawTextField(const Painter& p, const TextField& f, const Rect& r, float te
                Align::Left, false, false);
 }
 
+void drawShapes(const Painter& p, const Shapes& s, const Rect& r) {
+    auto at = [&](Vec2 f) { return p.px(r.x + f.x * r.w, r.y + f.y * r.h); };
+    std::vector<ImVec2> points;
+    for (const Shapes::Line& line : s.lines) {
+        if (line.points.size() < 2 || line.color.a <= 0) continue;
+        points.clear();
+        for (Vec2 f : line.points) points.push_back(at(f));
+        p.dl->AddPolyline(points.data(), static_cast<int>(points.size()), rgba(line.color),
+                          line.closed ? ImDrawFlags_Closed : ImDrawFlags_None,
+                          std::max(1.0f, line.width * p.scale));
+    }
+    for (const Shapes::Dot& dot : s.dots) {
+        float radius = std::max(1.0f, dot.radius * p.scale);
+        // Few segments: a dot is a handful of pixels across.
+        if (dot.color.a > 0) p.dl->AddCircleFilled(at(dot.at), radius, rgba(dot.color), 12);
+        if (dot.outline.a > 0)
+            p.dl->AddCircle(at(dot.at), radius, rgba(dot.outline), 12,
+                            std::max(1.0f, 1.5f * p.scale));
+    }
+}
+
 }  // namespace
 
 void addFonts(ImFontAtlas& atlas, float pixelsPer720) {
@@ -333,6 +355,8 @@ void drawScreen(Vec2 pixels, const PointerRouter* router) {
             drawToggle(p, *t, pw.rect, pw.scale);
         } else if (auto* f = dynamic_cast<TextField*>(w)) {
             drawTextField(p, *f, pw.rect, pw.scale);
+        } else if (auto* s = dynamic_cast<Shapes*>(w)) {
+            drawShapes(p, *s, pw.rect);
         }
     }
 }

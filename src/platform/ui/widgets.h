@@ -1,4 +1,4 @@
-// The UI widget model: labels, images, buttons, toggles and text fields as components.
+// The UI widget model: labels, images, buttons, toggles, text fields and shapes as components.
 //
 // A widget is shown and hidden with its object. Its rectangle is laid out against its parent
 // widget's rectangle (or the screen) by anchors and offsets in UI units, where the screen is
@@ -155,6 +155,30 @@ class TextField : public Widget {
     void submit(std::string value);
     /// Typing into the field (the pointer router keeps at most one focused).
     bool focused = false;
+};
+
+/// Lines and dots inside the widget's rectangle: a map of the track, the arc of a gauge. Points
+/// are fractions of the rectangle (0,0 top left, 1,1 bottom right), so the picture scales with
+/// the layout; widths and radii are UI units. Drawn lines first, then dots, each in list order.
+/// Takes no input.
+class Shapes : public Widget {
+  public:
+    struct Line {
+        std::vector<Vec2> points;
+        Color color = Color::white();
+        float width = 2;
+        /// Joins the last point back to the first.
+        bool closed = false;
+    };
+    struct Dot {
+        Vec2 at;
+        float radius = 4;
+        Color color = Color::white();
+        /// A ring round the dot, 1.5 units wide; clear for none.
+        Color outline = Color::clear();
+    };
+    std::vector<Line> lines;
+    std::vector<Dot> dots;
 };
 
 /// Cuts UTF-8 text to at most `maxChars` characters, never inside a character.
