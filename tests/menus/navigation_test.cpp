@@ -66,6 +66,7 @@ TEST_F(NavigationTest, BackWalksTheStackThenQuits) {
 
 TEST_F(NavigationTest, TheSettingsSwitchTheGhostOfTheBestRunOffAndOnForGood) {
     click("openSettings");
+    click("ShowRace");
     auto* toggle =
         ScriptRunner::findObject("SETTING_MENU/Panel/showGhost")->getComponent<ui::Toggle>();
     ASSERT_NE(toggle, nullptr);
@@ -76,6 +77,7 @@ TEST_F(NavigationTest, TheSettingsSwitchTheGhostOfTheBestRunOffAndOnForGood) {
     scenes::registerAll();
     openMenuScene();
     click("openSettings");
+    click("ShowRace");
     toggle = ScriptRunner::findObject("SETTING_MENU/Panel/showGhost")->getComponent<ui::Toggle>();
     EXPECT_FALSE(toggle->isOn());
     EXPECT_FALSE(GhostPlayer::ghostShown());
