@@ -106,11 +106,13 @@ void VehicleSpawner::ResetCar() {
         LevelsManager::instance && !LevelsManager::instance->Levels.empty())
         cpc->resetPoint =
             startMarker(Random::range(0, int(LevelsManager::instance->Levels.size())));
-    if (!cpc || !cpc->resetPoint || !playerTransform) return;
-    if (auto* body = playerTransform->gameObject().getComponent<Rigidbody>())
+    // The vehicle the player drives: the bike after a switch, not the car left parked.
+    Transform* driven = drivenVehicle();
+    if (!cpc || !cpc->resetPoint || !driven) return;
+    if (auto* body = driven->gameObject().getComponent<Rigidbody>())
         body->setVelocity(Vec3::zero());
-    playerTransform->setRotation(cpc->resetPoint->transform().rotation());
-    playerTransform->setPosition(cpc->resetPoint->transform().position());
+    driven->setRotation(cpc->resetPoint->transform().rotation());
+    driven->setPosition(cpc->resetPoint->transform().position());
 }
 
 void VehicleSpawner::isReset() {

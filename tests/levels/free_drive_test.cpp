@@ -5,6 +5,7 @@
 #include "platform/physics/components.h"
 #include "platform/vehicles/bike.h"
 #include "platform/vehicles/car_controller.h"
+#include "race/CheckPointController.h"
 #include "race/Level.h"
 #include "race/LevelsManager.h"
 #include "race/ReadyToGO.h"
@@ -68,6 +69,13 @@ TEST_F(FreeDrive, StartsOnTheFreeRoadAndTheSwitchPadHandsOverToTheBike) {
     EXPECT_EQ(Speedometer::playerSpeed(),
               bike->getComponent<Rigidbody>()->velocity().length() * 3.6f);
     EXPECT_GT(Speedometer::playerSpeed(), 80);
+
+    // A reset puts back the vehicle the player drives, not the car left on the pad.
+    const Vec3 parked = car.transform().position();
+    spawner->ResetCar();
+    const Vec3 resetAt = CheckPointController::instance->resetPoint->transform().position();
+    EXPECT_LT(distance(bike->transform().position(), resetAt), 0.01f);
+    EXPECT_LT(distance(car.transform().position(), parked), 0.01f);
 }
 
 }  // namespace
