@@ -9,6 +9,7 @@
 #include "platform/core/program_reset.h"
 #include "platform/core/storage.h"
 #include "state/best_times_file.h"
+#include "state/record_file.h"
 
 using engine::Storage;
 
@@ -59,33 +60,22 @@ void BestTimes::load() {
     s.loaded = true;
     const std::string path = filePath();
     if (!Storage::fileExists(path)) return;
-    auto read = readFrom(path);
-    if (read) {
-        s.runs = std::move(*read);
-        return;
-    }
-    // The unreadable file stays for the player (or a bug report); only it is lost.
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, ".unreadable-%Y%m%d-%H%M%S", std::localtime(&now));
-    auto aside = Storage::moveAside(path, stamp);
-    std::string kept = aside ? "kept it as " + *aside : "could not move it aside: " + aside.error();
-    engine::log::error("The best times " + path + " could not be read (" + read.error() + "); " +
-                       kept);
-    const std::string backup = path + ".bak";
-    if (Storage::fileExists(backup)) {
-        auto older = readFrom(backup);
-        if (older) {
-            s.runs = std::move(*older);
-            engine::log::warn("Best times restored from the backup " + backup);
-            if (engine::Status w = write(s.runs); !w)
-                engine::log::error("Could not save the best times: " + w.error());
-            return;
-        }
-        engine::log::error("The backup " + backup + " could not be read either (" + older.error() +
-                           ")");
-    }
-    engine::log::warn("Starting the best times afresh");
+    // An unreadable file stays for the player (or a bug report); only it is lost.
+    const auto source = record_file::read(
+        path,
+        {"The best times", "Best times restored from the backup", "Starting the best times afresh"},
+        [&s](const std::string& p, std::string& why) {
+            auto read = readFrom(p);
+            if (!read) {
+                why = read.error();
+                return false;
+            }
+            s.runs = std::move(*read);
+            return true;
+        });
+    if (source == record_file::Source::Backup)
+        if (engine::Status w = write(s.runs); !w)
+            engine::log::error("Could not save the best times: " + w.error());
 }
 
 const BestRun* BestTimes::find(std::string_view key) {

@@ -7,6 +7,7 @@
 #include "platform/core/storage.h"
 #include "state/best_times_file.h"
 #include "state/ghost_file.h"
+#include "state/record_file.h"
 
 using engine::Storage;
 
@@ -28,13 +29,8 @@ std::optional<GhostRun> GhostFiles::load(const std::string& key) {
     } else {
         return std::move(*run);
     }
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, ".unreadable-%Y%m%d-%H%M%S", std::localtime(&now));
-    auto aside = Storage::moveAside(path, stamp);
-    std::string kept = aside ? "kept it as " + *aside : "could not move it aside: " + aside.error();
-    engine::log::error("The ghost " + path + " could not be read (" + why + "); " + kept +
-                       "; no ghost until the next best run");
+    engine::log::error("The ghost " + path + " could not be read (" + why + "); " +
+                       record_file::keepAside(path) + "; no ghost until the next best run");
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/storage.h"
 #include "state/PlayerData.h"
+#include "state/record_file.h"
 #include "state/save_file.h"
 
 using engine::Storage;
@@ -71,29 +72,19 @@ void PlayerDataController::Load() {
         return;
     }
     engine::log::info("Path " + Storage::dataDir() + fileName);
-    std::string why;
-    if (loadFrom(path, why)) return;
-
-    // Keep the unreadable file for the player (or a bug report) instead of overwriting it.
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, ".unreadable-%Y%m%d-%H%M%S", std::localtime(&now));
-    auto aside = Storage::moveAside(path, stamp);
-    std::string kept = aside ? "kept it as " + *aside : "could not move it aside: " + aside.error();
-    engine::log::error("The save file " + path + " could not be read (" + why + "); " + kept);
-
-    std::string backup = path + ".bak";
-    std::string backupWhy;
-    if (Storage::fileExists(backup) && loadFrom(backup, backupWhy)) {
-        engine::log::warn("Progress restored from the backup " + backup);
-        Save();
-        return;
+    switch (record_file::read(
+        path,
+        {"The save file", "Progress restored from the backup", "Starting a new progress record"},
+        [this](const std::string& p, std::string& why) { return loadFrom(p, why); })) {
+        case record_file::Source::File:
+            return;
+        case record_file::Source::Backup:
+            Save();
+            return;
+        case record_file::Source::Neither:
+            LoadSaveDeafultData();
+            return;
     }
-    if (Storage::fileExists(backup))
-        engine::log::error("The backup " + backup + " could not be read either (" + backupWhy +
-                           ")");
-    engine::log::warn("Starting a new progress record");
-    LoadSaveDeafultData();
 }
 
 void PlayerDataController::LoadSaveDeafultData() {
