@@ -53,24 +53,6 @@ constexpr Color kBarTrack = Color::hex(0x0d1b2a, 0.9f);
 
 // ---- small builders -----------------------------------------------------------------------------
 
-/// A screen the menu scene built first; a hidden stand-in if it did not.
-GameObject& find(Scene& scene, const char* name) {
-    GameObject* o = scene.findByName(name, true);
-    if (!ENGINE_CHECK(o, "the menu scene builds its menus and pop-ups first")) {
-        GameObject& standIn = scene.createObject(name);
-        standIn.setActive(false);
-        return standIn;
-    }
-    return *o;
-}
-
-/// The panel of a pop-up made by kit::popup (the pop-up itself if it has none).
-GameObject& panelOf(GameObject& popupRoot) {
-    Transform* panel = popupRoot.transform().find("Panel");
-    if (!ENGINE_CHECK(panel, "a pop-up has its panel")) return popupRoot;
-    return panel->gameObject();
-}
-
 GameObject& meshObject(GameObject& parent, const std::string& name, const Mesh& mesh,
                        const Material& material, Vec3 position, Quat rotation = Quat::identity()) {
     GameObject& o = parent.scene().createObject(name, &parent);
@@ -523,8 +505,8 @@ void buildPopups(Scene& scene, MainMenuManager& nav, GarageViews& views,
          "Upgrade", [g] { g->upgrade(); }},
     };
     for (const Offer& o : offers) {
-        GameObject& root = find(scene, o.popup);
-        GameObject& panel = panelOf(root);
+        GameObject& root = kit::screen(scene, o.popup);
+        GameObject& panel = kit::panelOf(root);
         auto& popup = root.addComponent<CarUnlockPopupMenu>();
         popup.isUpgrade = o.isUpgrade;
         kit::label(panel, "Offer", Layout::at({0.5f, 0}, {580, 40}, {0, 130}), o.line, 28);
@@ -543,8 +525,8 @@ void buildPopups(Scene& scene, MainMenuManager& nav, GarageViews& views,
     }
 
     // Not enough money: what the player holds and what is missing, in the currency it is about.
-    GameObject& cashRoot = find(scene, "OUT_OF_CASH");
-    GameObject& cashPanel = panelOf(cashRoot);
+    GameObject& cashRoot = kit::screen(scene, "OUT_OF_CASH");
+    GameObject& cashPanel = kit::panelOf(cashRoot);
     auto& shortfall = cashRoot.addComponent<OutOfCashMenu>();
     shortfall.goldPicture = {"coin", theme::gold};
     shortfall.cashPicture = {"cash", theme::cash};
@@ -574,7 +556,7 @@ void buildPopups(Scene& scene, MainMenuManager& nav, GarageViews& views,
 
 void buildGarageScreens(Scene& scene, MainMenuManager& nav, ui::Image& backdrop) {
     MainMenuManager* m = &nav;
-    GameObject& menu = find(scene, "VEHICLE_MENU");
+    GameObject& menu = kit::screen(scene, "VEHICLE_MENU");
     auto& views = menu.addComponent<GarageViews>();
 
     // The showroom view: its set, its manager and its widgets.

@@ -50,24 +50,6 @@ ui::Button& card(GameObject& parent, const std::string& name, Layout layout, con
     return b;
 }
 
-/// A screen the menu scene built first; a hidden stand-in if it did not.
-GameObject& find(Scene& scene, const char* name) {
-    GameObject* o = scene.findByName(name, true);
-    if (!ENGINE_CHECK(o, "the menu scene builds its menus and pop-ups first")) {
-        GameObject& standIn = scene.createObject(name);
-        standIn.setActive(false);
-        return standIn;
-    }
-    return *o;
-}
-
-/// The panel of a pop-up made by kit::popup (the pop-up itself if it has none).
-GameObject& panelOf(GameObject& popupRoot) {
-    Transform* panel = popupRoot.transform().find("Panel");
-    if (!ENGINE_CHECK(panel, "a pop-up has its panel")) return popupRoot;
-    return panel->gameObject();
-}
-
 void buildModeMenu(GameObject& menu) {
     auto& modes = menu.addComponent<ModeSelectionMenu>();
     const std::string levelsBlurb =
@@ -232,8 +214,8 @@ void buildPopups(Scene& scene, MainMenuManager& nav, ChoiceScreens screens) {
     LevelSelectionMenuManager* levels = screens.levels;
     EnviornmentSelectionMenu* envs = screens.environments;
 
-    GameObject& levelRoot = find(scene, "LEVEL_UNLOCK_POPUP");
-    GameObject& levelPanel = panelOf(levelRoot);
+    GameObject& levelRoot = kit::screen(scene, "LEVEL_UNLOCK_POPUP");
+    GameObject& levelPanel = kit::panelOf(levelRoot);
     kit::picture(levelPanel, "Icon", Layout::at({0.5f, 0}, {72, 72}, {0, 140}), "play",
                  theme::gold);
     kit::label(levelPanel, "Offer", Layout::at({0.5f, 0}, {580, 40}, {0, 220}),
@@ -245,8 +227,8 @@ void buildPopups(Scene& scene, MainMenuManager& nav, ChoiceScreens screens) {
         "Watch video", [levels] { levels->UnlockLevelButtonClik(); }, theme::primary, 32);
     watch.addListener([m] { m->CloseSubMenu(); });
 
-    GameObject& envRoot = find(scene, "ENV_UNLOCK_POPUP");
-    GameObject& envPanel = panelOf(envRoot);
+    GameObject& envRoot = kit::screen(scene, "ENV_UNLOCK_POPUP");
+    GameObject& envPanel = kit::panelOf(envRoot);
     auto& price = envRoot.addComponent<EnvironmentPopupManager>();
     kit::label(envPanel, "Offer", Layout::at({0.5f, 0}, {560, 44}, {0, 132}),
                "Open this track set for good for", 28);
@@ -261,12 +243,12 @@ void buildPopups(Scene& scene, MainMenuManager& nav, ChoiceScreens screens) {
         [envs] { envs->UnlockEnviornment(); }, theme::primary, 32);
 
     // The figures of the shortfall are the pop-up's own; this says what to do about it.
-    kit::label(panelOf(find(scene, "OUT_OF_CASH")), "Hint",
+    kit::label(kit::panelOf(kit::screen(scene, "OUT_OF_CASH")), "Hint",
                Layout::at({0.5f, 1}, {560, 40}, {0, -60}), "Win races to earn more.", 26,
                theme::muted);
 
-    GameObject& loadingRoot = find(scene, "LOADING");
-    GameObject& loadingPanel = panelOf(loadingRoot);
+    GameObject& loadingRoot = kit::screen(scene, "LOADING");
+    GameObject& loadingPanel = kit::panelOf(loadingRoot);
     kit::picture(loadingPanel, "Icon", Layout::at({0.5f, 0.5f}, {90, 90}, {0, -10}), "car",
                  theme::primary);
     // The bar follows the load in the background.
@@ -286,8 +268,8 @@ void buildPopups(Scene& scene, MainMenuManager& nav, ChoiceScreens screens) {
 }  // namespace
 
 void buildModeScreens(Scene& scene, MainMenuManager& nav) {
-    buildModeMenu(find(scene, "MODE_SELCT_MENU"));
-    ChoiceScreens screens = buildEnvironmentMenu(find(scene, "ENVIORNMENT_SELECTION"), nav);
+    buildModeMenu(kit::screen(scene, "MODE_SELCT_MENU"));
+    ChoiceScreens screens = buildEnvironmentMenu(kit::screen(scene, "ENVIORNMENT_SELECTION"), nav);
     buildPopups(scene, nav, screens);
 }
 

@@ -30,22 +30,6 @@ namespace {
 constexpr Vec2 kSettingsSize{920, 600};
 constexpr float kSettingsDrop = 28;
 
-GameObject& popupRoot(Scene& scene, const char* name) {
-    GameObject* o = scene.findByName(name, true);
-    if (!ENGINE_CHECK(o, "the menu scene builds its pop-ups first")) {
-        GameObject& standIn = scene.createObject(name);
-        standIn.setActive(false);
-        return standIn;
-    }
-    return *o;
-}
-
-GameObject& panelOf(GameObject& root) {
-    Transform* panel = root.transform().find("Panel");
-    if (!ENGINE_CHECK(panel, "a pop-up has its panel")) return root;
-    return panel->gameObject();
-}
-
 /// A point of a panel, from its top left corner.
 Layout place(Vec2 centre, Vec2 size) {
     return Layout::at({0, 0}, size, centre);
@@ -199,7 +183,7 @@ void buildKeysPage(GameObject& page, SettingMenuManger& s) {
 }
 
 void buildSettings(GameObject& root) {
-    GameObject& panel = panelOf(root);
+    GameObject& panel = kit::panelOf(root);
     panel.getComponent<ui::Image>()->layout =
         Layout::at({0.5f, 0.5f}, kSettingsSize, {0, kSettingsDrop});
     if (Transform* title = panel.transform().find("Title"))
@@ -232,7 +216,7 @@ void buildSettings(GameObject& root) {
 
 void buildCongrats(GameObject& root, MainMenuManager& nav) {
     MainMenuManager* m = &nav;
-    GameObject& panel = panelOf(root);
+    GameObject& panel = kit::panelOf(root);
     auto& c = root.addComponent<CongratsPopup>();
     kit::label(panel, "Offer", Layout::at({0.5f, 0}, {580, 40}, {0, 130}),
                "Thanks for watching! You earned", 28);
@@ -251,7 +235,7 @@ void buildCongrats(GameObject& root, MainMenuManager& nav) {
 
 void buildFreeGold(GameObject& root, MainMenuManager& nav, int reward) {
     MainMenuManager* m = &nav;
-    GameObject& panel = panelOf(root);
+    GameObject& panel = kit::panelOf(root);
     auto& offer = root.addComponent<FreeGoldOffer>();
     ui::Image& play = kit::picture(panel, "Play", Layout::at({0.5f, 0}, {72, 72}, {0, 145}), "play",
                                    theme::primary);
@@ -268,7 +252,7 @@ void buildFreeGold(GameObject& root, MainMenuManager& nav, int reward) {
 
 void buildLevelUp(GameObject& root, MainMenuManager& nav) {
     MainMenuManager* m = &nav;
-    GameObject& panel = panelOf(root);
+    GameObject& panel = kit::panelOf(root);
     auto& up = root.addComponent<LevelUpMenuManager>();
     ui::Label& news = kit::label(panel, "NewRank", Layout::at({0.5f, 0}, {580, 36}, {0, 112}),
                                  "NEW RANK", 26, theme::primary);
@@ -293,7 +277,7 @@ void buildLevelUp(GameObject& root, MainMenuManager& nav) {
 
 void buildNoVideo(GameObject& root, MainMenuManager& nav) {
     MainMenuManager* m = &nav;
-    GameObject& panel = panelOf(root);
+    GameObject& panel = kit::panelOf(root);
     kit::picture(panel, "Icon", Layout::at({0.5f, 0}, {64, 64}, {0, 140}), "clock", theme::muted);
     kit::label(panel, "Notice", Layout::at({0.5f, 0}, {580, 40}, {0, 212}),
                "No video is ready right now.", 28);
@@ -367,17 +351,17 @@ GameObject& buildRateUsDialog(GameObject& parent, const std::string& name) {
 }
 
 void buildPopupScreens(Scene& scene, GameObject& canvas, MainMenuManager& nav) {
-    buildSettings(popupRoot(scene, "SETTING_MENU"));
-    GameObject& congrats = popupRoot(scene, "CONGRATS_POPUP");
+    buildSettings(kit::screen(scene, "SETTING_MENU"));
+    GameObject& congrats = kit::screen(scene, "CONGRATS_POPUP");
     buildCongrats(congrats, nav);
-    buildFreeGold(popupRoot(scene, "FREE_GOLD_POPUP"), nav,
+    buildFreeGold(kit::screen(scene, "FREE_GOLD_POPUP"), nav,
                   congrats.getComponent<CongratsPopup>()->Reward);
-    buildLevelUp(popupRoot(scene, "LEVEL_UP"), nav);
-    buildNoVideo(popupRoot(scene, "NO_VIDEO_POPUP"), nav);
+    buildLevelUp(kit::screen(scene, "LEVEL_UP"), nav);
+    buildNoVideo(kit::screen(scene, "NO_VIDEO_POPUP"), nav);
     nav.rateUsMenu = &buildRateUsDialog(canvas, "RateUsMenu");
     OnBack* quit = buildQuitDialog(canvas, nav.backButton).getComponent<OnBack>();
     kit::button(
-        popupRoot(scene, "MAIN_MENU"), "AskToQuit", Layout::at({1, 1}, {150, 56}, {-105, -50}),
+        kit::screen(scene, "MAIN_MENU"), "AskToQuit", Layout::at({1, 1}, {150, 56}, {-105, -50}),
         "Quit", [quit] { quit->AskToQuit(); }, theme::quiet, 26);
 }
 

@@ -1,5 +1,7 @@
 #include "scenes/ui_kit.h"
 
+#include "platform/core/assert.h"
+
 namespace kit {
 
 using namespace engine;
@@ -64,6 +66,22 @@ GameObject& popup(GameObject& parent, const std::string& name, const std::string
           theme::gold);
     if (root) *root = &shade.gameObject();
     return panelObj;
+}
+
+GameObject& screen(Scene& scene, const char* name) {
+    GameObject* o = scene.findByName(name, true);
+    if (!ENGINE_CHECK(o, "the menu scene builds its menus and pop-ups first")) {
+        GameObject& standIn = scene.createObject(name);
+        standIn.setActive(false);
+        return standIn;
+    }
+    return *o;
+}
+
+GameObject& panelOf(GameObject& popupRoot) {
+    Transform* panel = popupRoot.transform().find("Panel");
+    if (!ENGINE_CHECK(panel, "a pop-up has its panel")) return popupRoot;
+    return panel->gameObject();
 }
 
 }  // namespace kit

@@ -43,6 +43,10 @@ engine::ui::Label& label(GameObject& parent, const std::string& name, Layout lay
 engine::ui::Button& button(GameObject& parent, const std::string& name, Layout layout,
                            const std::string& caption, std::function<void()> onClick,
                            engine::Color color = theme::secondary, float fontSize = 28);
+/// A screen or pop-up of the menu scene that was built before (a hidden stand-in if it was not).
+GameObject& screen(engine::Scene& scene, const char* name);
+/// The panel of a pop-up made by popup() (the pop-up itself if it has none).
+GameObject& panelOf(GameObject& popupRoot);
 /// A full-screen dimmed pop-up with a centred panel of `size` and a title; returns the panel.
 GameObject& popup(GameObject& parent, const std::string& name, const std::string& title,
                   engine::Vec2 size, GameObject** root = nullptr);
