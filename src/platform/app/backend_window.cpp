@@ -87,6 +87,7 @@ class WindowBackend final : public Backend {
                 window_->setFullscreen(Display::fullscreen());
             window_->setVsync(Display::vsync());
             server_->setRenderScale(Display::renderScale());
+            server_->setQuality(Display::quality());
         });
         server_->setUiCallback([this] {
             Extent e = server_->viewportSize();

@@ -32,6 +32,11 @@ void Display::setRenderScale(float scale) {
     apply();
 }
 
+void Display::setQuality(GraphicsQuality quality) {
+    quality_ = quality;
+    apply();
+}
+
 void Display::setApplyHook(std::function<void()> h) {
     hook() = std::move(h);
     apply();
@@ -41,6 +46,7 @@ void Display::resetForTest() {
     fullscreen_ = false;
     vsync_ = true;
     renderScale_ = 1.0f;
+    quality_ = GraphicsQuality::High;
     hook() = nullptr;
 }
 

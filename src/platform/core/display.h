@@ -6,6 +6,9 @@
 
 namespace engine {
 
+/// How much the picture may cost: shadows, texture sizes and draw distance follow it.
+enum class GraphicsQuality { Low, Medium, High };
+
 class Display {
   public:
     /// The lowest render scale offered: the 3D picture at half the window's width and height.
@@ -20,6 +23,8 @@ class Display {
     /// kMinRenderScale..1.
     static void setRenderScale(float scale);
     static float renderScale() { return renderScale_; }
+    static void setQuality(GraphicsQuality quality);
+    static GraphicsQuality quality() { return quality_; }
 
     /// The window backend registers how to apply the values; it reads them through the getters.
     /// The hook runs at once and after every change.
@@ -31,6 +36,7 @@ class Display {
     static inline bool fullscreen_ = false;
     static inline bool vsync_ = true;
     static inline float renderScale_ = 1.0f;
+    static inline GraphicsQuality quality_ = GraphicsQuality::High;
 };
 
 }  // namespace engine

@@ -135,6 +135,9 @@ class RenderServer {
     /// screen before it is stretched over it; the UI and captures are drawn at full size.
     virtual void setRenderScale(float scale) = 0;
     virtual float renderScale() const = 0;
+    /// Shadows, texture sizes and draw distance; the null server only keeps the value.
+    virtual void setQuality(GraphicsQuality quality) = 0;
+    virtual GraphicsQuality quality() const = 0;
 };
 
 /// The headless server. `viewport` stands in for the window when projecting and culling.

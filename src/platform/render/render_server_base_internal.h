@@ -149,6 +149,8 @@ class RenderServerBase : public RenderServer {
     Extent viewportSize() const override { return viewport_; }
     void setRenderScale(float scale) override;
     float renderScale() const override { return renderScale_; }
+    void setQuality(GraphicsQuality quality) override { quality_ = quality; }
+    GraphicsQuality quality() const override { return quality_; }
 
   protected:
     // Hooks for a server that keeps GPU copies. Called after the record exists / before it goes.
@@ -172,6 +174,7 @@ class RenderServerBase : public RenderServer {
     CameraId lastCameraId_;
     Extent viewport_;
     float renderScale_ = 1;
+    GraphicsQuality quality_ = GraphicsQuality::High;
     std::function<void()> ui_;
 
   private:

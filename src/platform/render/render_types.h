@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/display.h"
 #include "platform/core/math.h"
 #include "platform/render/culling.h"
 
@@ -34,12 +35,30 @@ struct Extent {
     bool operator==(const Extent&) const = default;
 };
 
+/// Surface patterns the renderer paints in code at start (no image files). Sampled with
+/// mipmaps from coordinates projected off the world position, along the face's main axis, so
+/// meshes need no texture coordinates. The pattern multiplies the vertex and material colours.
+enum class SurfaceTexture {
+    None,
+    Asphalt,   ///< grain with worn lanes
+    Kerb,      ///< red and white blocks
+    Concrete,  ///< supports, walls: blotches and form lines
+    Metal,     ///< rails, arches: brushed streaks
+    Grass,     ///< tufts
+    Land,      ///< the land far below: fields, roads, water and a town seen from high up
+    Gate,      ///< checkpoints and the finish: chequers
+    Banner,    ///< stripes for banners along the track
+};
+
 struct MaterialDesc {
     Color color =
         Color::white();  ///< multiplies the mesh's vertex colours; alpha used when transparent
     Color emission = Color::black();  ///< added after lighting (lamps, glowing checkpoints)
     bool unlit = false;               ///< colour + emission only; fog still applies
     bool transparent = false;         ///< blended, drawn after opaque things, far to near
+    SurfaceTexture texture = SurfaceTexture::None;
+    float textureScale = 4.0f;  ///< metres the pattern spans before it repeats
+    bool castsShadow = true;    ///< false for glass, lamps, ghosts and the like
     bool operator==(const MaterialDesc&) const = default;
 };
 
