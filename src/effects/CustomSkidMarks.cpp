@@ -45,7 +45,11 @@ void CustomSkidMarks::onFixedUpdate() {
     engine::SkidMarks* marks = skidmarks.get();
     if (!marks || !wheelCollider) return;
     engine::WheelHit hit;
-    wheelCollider->getGroundHit(hit);  // drawn whether or not the wheel touches
+    if (!wheelCollider->getGroundHit(hit)) {
+        // In the air the strip ends, so a jump leaves a gap; the landing starts a new one.
+        lastSkidmark = -1;
+        return;
+    }
     float lift = 2 * engine::Time::fixedDeltaTime();
     engine::Vec3 point = hit.point + engine::Vec3{lift, lift, lift};
     if (logPoints()) {

@@ -1,5 +1,6 @@
-// A continuous tyre track behind a wheel: one section at its ground contact every physics step,
-// of one fixed darkness, on the scene's skid-mark renderer.
+// A continuous tyre track behind a wheel: one section at its ground contact every physics step
+// the wheel touches, of one fixed darkness, on the scene's skid-mark renderer. A wheel that
+// leaves the ground ends its strip; the first step back on the ground begins a new one.
 #pragma once
 
 #include "platform/core/object.h"
@@ -22,7 +23,7 @@ class CustomSkidMarks : public engine::Component {
     static bool logPoints();
     static void setLogPoints(bool on);
 
-    /// Index of the section this wheel added last; -1 before the first.
+    /// Index of the section this wheel added last; -1 before the first and while airborne.
     int lastSection() const { return lastSkidmark; }
 
   protected:

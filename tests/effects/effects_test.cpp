@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -362,18 +363,21 @@ TEST_F(Effects, EveryStepAddsASectionJustOffTheContactChainedToTheWheelsOwnLast)
         expectNear({x, y, z}, s.point, 1e-3f, "the logged point");
     }
 
-    // A second run from the start: each wheel starts its strip at -1, then always passes back
-    // the index it was given the step before.
+    // A second run from the start, the cars set down on the ground: each wheel starts its strip
+    // at -1, then always passes back the index it was given the step before.
+    server.sections.clear();
     load([&](Scene& s) {
+        GameObject& ground = s.createObject("Ground");
+        ground.transform().setPosition({0, -1, 0});
+        ground.addComponent<BoxCollider>().size = {200, 2, 200};
         s.createObject("Skidmarks").addComponent<SkidMarks>();
         for (float x : {0.0f, 20.0f}) {
-            GameObject& car = instantiate(s, carTemplate(), {x, 1, 0}, {});
+            GameObject& car = instantiate(s, carTemplate(), {x, 0.62f, 0}, {});
             car.transform().find("WheelRL")->gameObject().addComponent<CustomSkidMarks>();
         }
     });
-    server.sections.clear();
     frames(30, Time::kFixedDeltaTime);
-    ASSERT_EQ(server.sections.size(), 60u);
+    ASSERT_GE(server.sections.size(), 56u) << "from the first step the rays find the ground";
     for (size_t i = 0; i < server.sections.size(); ++i) {
         const RecordingServer::Section& s = server.sections[i];
         int expected = i < 2 ? -1 : server.sections[i - 2].index;
@@ -383,14 +387,77 @@ TEST_F(Effects, EveryStepAddsASectionJustOffTheContactChainedToTheWheelsOwnLast)
 
 TEST_F(Effects, ThePointLineIsOffByDefault) {
     load([&](Scene& s) {
+        GameObject& ground = s.createObject("Ground");
+        ground.transform().setPosition({0, -1, 0});
+        ground.addComponent<BoxCollider>().size = {20, 2, 20};
         s.createObject("Skidmarks").addComponent<SkidMarks>();
-        GameObject& w = s.createObject("Wheel");
-        w.addComponent<WheelCollider>();
-        w.addComponent<CustomSkidMarks>();
+        GameObject& car = instantiate(s, carTemplate(), {0, 0.62f, 0}, {});
+        car.transform().find("WheelRL")->gameObject().addComponent<CustomSkidMarks>();
     });
     frames(10, Time::kFixedDeltaTime);
-    EXPECT_EQ(server.sections.size(), 10u);
+    EXPECT_GE(server.sections.size(), 8u);
     EXPECT_EQ(countLines("Point "), 0);
+}
+
+// A car flies off a ramp over a gap and lands: every quad of its strips joins two sections one
+// step's travel apart on the ground, none spans the flight, and the marks go on after it.
+TEST_F(Effects, AJumpLeavesAGapInTheMarksNotARibbonThroughTheAir) {
+    std::vector<WheelCollider*> wheels;
+    Rigidbody* body = nullptr;
+    load([&](Scene& s) {
+        auto box = [&](Vec3 at, Vec3 size, Quat turn) {
+            GameObject& o = s.createObject("Ground");
+            o.transform().setPosition(at);
+            o.transform().setRotation(turn);
+            o.addComponent<BoxCollider>().size = size;
+        };
+        box({0, -1, -25}, {40, 2, 60}, {});  // run-up, z -55 to 5
+        // A 15 degree ramp, its lip 3 m up at z 6; then nothing until the landing from z 25.
+        box({0, 1.07f, 0}, {10, 1, 12}, Quat::angleAxis(-15, Vec3::right()));
+        box({0, -1, 85}, {40, 2, 120}, {});
+        s.createObject("Skidmarks").addComponent<SkidMarks>();
+        GameObject& car = instantiate(s, carTemplate(), {0, 0.62f, -40}, {});
+        body = car.getComponent<Rigidbody>();
+        for (const char* name : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
+            GameObject& w = car.transform().find(name)->gameObject();
+            w.addComponent<CustomSkidMarks>();
+            wheels.push_back(w.getComponent<WheelCollider>());
+        }
+    });
+    frames(20, Time::kFixedDeltaTime);
+    body->setVelocity({0, 0, 28});
+
+    std::map<int, Vec3> placed;  // section index -> point, as the renderer holds them
+    for (const RecordingServer::Section& sec : server.sections) placed[sec.index] = sec.point;
+    int airborneSteps = 0, sectionsAfterLanding = 0;
+    bool flown = false;
+    for (int step = 0; step < 250; ++step) {
+        size_t before = server.sections.size();
+        frames(1, Time::kFixedDeltaTime);
+        bool anyDown = false;
+        for (WheelCollider* w : wheels) anyDown |= w->isGrounded();
+        if (!anyDown) ++airborneSteps;
+        flown |= airborneSteps > 10;
+        const float travel = body->velocity().length() * Time::kFixedDeltaTime;
+        for (size_t i = before; i < server.sections.size(); ++i) {
+            const RecordingServer::Section& sec = server.sections[i];
+            if (sec.lastIndex >= 0) {
+                auto previous = placed.find(sec.lastIndex);
+                ASSERT_NE(previous, placed.end()) << "section " << i;
+                EXPECT_LT(distance(previous->second, sec.point), travel + 0.2f)
+                    << "section " << i << " joins one " << distance(previous->second, sec.point)
+                    << " m away";
+            }
+            placed[sec.index] = sec.point;
+            RaycastHit below;
+            ASSERT_TRUE(Physics::raycast(sec.point + Vec3{0, 1, 0}, {0, -1, 0}, below, 3))
+                << "section " << i << " over the gap at z " << sec.point.z;
+            EXPECT_LT(sec.point.y - below.point.y, 0.1f) << "section " << i << " in the air";
+            if (flown && sec.point.z > 25) ++sectionsAfterLanding;
+        }
+    }
+    EXPECT_GT(airborneSteps, 30) << "it flew";
+    EXPECT_GT(sectionsAfterLanding, 100) << "the marks go on after the landing";
 }
 
 // ---- screenshots ------------------------------------------------------------------------------

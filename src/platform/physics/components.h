@@ -231,9 +231,10 @@ class MeshCollider : public Collider {
 
 /// What a wheel touches, after the latest physics step.
 struct WheelHit {
-    /// Ground contact, world; while airborne, the lowest reach of the wheel.
+    /// Ground contact, world; while airborne, the last contact (the wheel's lowest reach if it
+    /// has never touched).
     Vec3 point;
-    /// Ground normal; while airborne, the body's up.
+    /// Ground normal at that contact; the body's up if the wheel has never touched.
     Vec3 normal{0, 1, 0};
     /// Metres per second the tyre slips along its heading: positive spinning, negative locked.
     float forwardSlip = 0;

@@ -70,9 +70,11 @@ void PhysicsWorld::Impl::castWheels(VehicleRec& v) {
             const ColliderRec& c = colliders[hit.slot];
             BodyRec& ground = bodies[c.body];
             w.ground = ground.rigid.get();
-            st.grounded = true;
+            st.grounded = st.touchedGround = true;
             st.groundCollider = colliderId(hit.slot);
             st.groundUserId = c.def.userId;
+            st.contactPoint = fromBt(w.contact);
+            st.contactNormal = fromBt(w.normal);
         } else {
             w.suspensionLength = s.suspensionRestLength;
             w.bottomedBy = 0;
@@ -83,9 +85,13 @@ void PhysicsWorld::Impl::castWheels(VehicleRec& v) {
             st.grounded = false;
             st.groundCollider = {};
             st.groundUserId = 0;
+            // An airborne wheel keeps reporting where it last touched: a tyre mark or a dust
+            // puff placed at the contact must not follow the wheel through the air.
+            if (!st.touchedGround) {
+                st.contactPoint = fromBt(w.contact);
+                st.contactNormal = fromBt(w.normal);
+            }
         }
-        st.contactPoint = fromBt(w.contact);
-        st.contactNormal = fromBt(w.normal);
         st.compression = s.suspensionRestLength - w.suspensionLength;
     }
 }

@@ -87,9 +87,13 @@ struct WheelInput {
 /// What a wheel reports after the latest step.
 struct WheelState {
     bool grounded = false;
-    /// Ground contact; while airborne, the end of the suspension ray.
+    /// Whether the wheel has touched the ground since the vehicle was made.
+    bool touchedGround = false;
+    /// Ground contact, world; while airborne, the last one (kept from the last grounded step),
+    /// or the end of the suspension ray if the wheel has never touched.
     Vec3 contactPoint;
-    /// Ground normal; while airborne, the chassis' up (minus the suspension direction).
+    /// Ground normal at that contact; the chassis' up (minus the suspension direction) if the
+    /// wheel has never touched.
     Vec3 contactNormal{0, 1, 0};
     ColliderId groundCollider;  ///< null while airborne
     uint64_t groundUserId = 0;

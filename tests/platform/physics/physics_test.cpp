@@ -682,7 +682,7 @@ TEST(PhysicsWheels, ContactPointAndNormalOnFlatAndSlopedGround) {
     }
 }
 
-TEST(PhysicsWheels, AirborneWheelsReportTheRayEndAndTheChassisUp) {
+TEST(PhysicsWheels, WheelsThatNeverTouchedReportTheRayEndAndTheChassisUp) {
     PhysicsWorld w;
     Quat tilt = Quat::euler(20, 30, 10);
     VehiclePreset preset = carPreset();
@@ -694,7 +694,7 @@ TEST(PhysicsWheels, AirborneWheelsReportTheRayEndAndTheChassisUp) {
         SCOPED_TRACE(i);
         const WheelSetup& setup = preset.vehicle.wheels[i];
         const WheelState& s = w.wheelState(car.vehicle, i);
-        EXPECT_FALSE(s.grounded);
+        EXPECT_FALSE(s.grounded || s.touchedGround);
         EXPECT_TRUE(s.groundCollider.isNull());
         Vec3 top = p.position + p.rotation * setup.connectionPoint;
         Vec3 down = p.rotation * setup.direction;
@@ -816,9 +816,21 @@ TEST(PhysicsWheels, CarLandsAJumpOnItsWheels) {
     w.setLinearVelocity(car.body, {0, 0, 30});
     int airborne = 0, landedFor = 0;
     float lowest = 1, lowestChassis = 10;
+    WheelState lastGrounded[4];
     for (int i = 0; i < 300; ++i) {
         driveCar(w, car.vehicle, w.forwardSpeed(car.vehicle) < 30 ? 1500.0f : 0.0f, 0, 0);
         w.step(kDt);
+        for (int k = 0; k < 4; ++k) {
+            const WheelState& s = w.wheelState(car.vehicle, k);
+            if (s.grounded) {
+                lastGrounded[k] = s;
+            } else {
+                // In the air a wheel reports where it last touched, not where its ray ends.
+                EXPECT_EQ(s.contactPoint, lastGrounded[k].contactPoint) << "wheel " << k;
+                EXPECT_EQ(s.contactNormal, lastGrounded[k].contactNormal) << "wheel " << k;
+                EXPECT_TRUE(s.touchedGround);
+            }
+        }
         lowest = std::min(lowest, upright(w, car.body));
         int g = groundedWheels(w, car.vehicle);
         if (g == 0) ++airborne;
