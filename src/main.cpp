@@ -312,6 +312,14 @@ int main(int argc, char** argv) {
 
     engine::AppHooks hooks;
     hooks.beforeDevices = [] { DesktopSettings::load(); };
+    // The first start picks a graphics quality for the machine; later starts keep the stored one.
+    hooks.afterDevices = [](const auto& probe) {
+        if (DesktopSettings::qualityStored()) return;
+        if (std::optional<engine::MachineProbe> machine = probe()) {
+            engine::QualityPick pick = engine::pickQuality(*machine);
+            DesktopSettings::takeMachineQuality(pick.quality, pick.reason);
+        }
+    };
     hooks.beforeFirstScene = [headless = options.headless] {
         MConstants::loadSettings();
         HouseAdverts::install(headless);

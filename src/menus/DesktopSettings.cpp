@@ -29,6 +29,7 @@ constexpr const char* kEffects = "settings.effects_volume";
 constexpr const char* kFullscreen = "settings.fullscreen";
 constexpr const char* kVsync = "settings.vsync";
 constexpr const char* kRenderScale = "settings.render_scale";
+constexpr const char* kQuality = "GraphicsQuality";
 constexpr const char* kScheme = "settings.control_scheme";
 constexpr const char* kDeadZone = "settings.dead_zone";
 constexpr const char* kSensitivity = "settings.steering_sensitivity";
@@ -60,6 +61,23 @@ int nearestRenderScale(int percent) {
     for (int s : DesktopSettings::kRenderScales)
         if (std::abs(s - percent) < std::abs(best - percent)) best = s;
     return best;
+}
+
+constexpr engine::GraphicsQuality kQualities[] = {
+    engine::GraphicsQuality::Low, engine::GraphicsQuality::Medium, engine::GraphicsQuality::High};
+
+/// The stored graphics quality; the default (with a log line) for anything but its names.
+engine::GraphicsQuality readQuality() {
+    const std::string stored = Prefs::getString(kQuality);
+    for (engine::GraphicsQuality q : kQualities)
+        if (stored == DesktopSettings::qualityName(q)) {
+            engine::log::info("Graphics quality: " + stored + " (from the settings)");
+            return q;
+        }
+    const char* fallback = DesktopSettings::qualityName(DesktopSettings::kDefaultQuality);
+    engine::log::warn("Preference " + std::string(kQuality) + " is \"" + stored +
+                      "\", not low, medium or high; using " + fallback);
+    return DesktopSettings::kDefaultQuality;
 }
 
 void applyVolumes() {
@@ -98,6 +116,7 @@ void DesktopSettings::load() {
                           std::to_string(v.renderScale) + ", not one of 50, 75 and 100; using 100");
         v.renderScale = 100;
     }
+    if (Prefs::hasKey(kQuality)) v.quality = readQuality();
     v.controlScheme = static_cast<ControlScheme>(
         readInt(kScheme, 0, kControlSchemeCount - 1, static_cast<int>(kDefaultScheme)));
     v.deadZone = readInt(kDeadZone, 5, 50, kDefaultDeadZone);
@@ -126,6 +145,7 @@ void DesktopSettings::load() {
     engine::Display::setFullscreen(v.fullscreen);
     engine::Display::setVsync(v.vsync);
     engine::Display::setRenderScale(v.renderScale / 100.0f);
+    engine::Display::setQuality(v.quality);
     engine::Input::setStickDeadZone(v.deadZone / 100.0f);
     engine::Input::setSteeringSensitivity(v.sensitivity / 100.0f);
     applyScheme();
@@ -165,6 +185,32 @@ void DesktopSettings::setRenderScale(int percent) {
     values().renderScale = nearestRenderScale(percent);
     Prefs::setInt(kRenderScale, values().renderScale);
     engine::Display::setRenderScale(values().renderScale / 100.0f);
+}
+
+void DesktopSettings::setQuality(engine::GraphicsQuality quality) {
+    values().quality = quality;
+    Prefs::setString(kQuality, qualityName(quality));
+    engine::Display::setQuality(quality);
+}
+
+bool DesktopSettings::qualityStored() {
+    return Prefs::hasKey(kQuality);
+}
+
+void DesktopSettings::takeMachineQuality(engine::GraphicsQuality quality,
+                                         const std::string& reason) {
+    setQuality(quality);
+    engine::log::info("Graphics quality: " + std::string(qualityName(quality)) +
+                      " (picked for this machine: " + reason + ")");
+}
+
+const char* DesktopSettings::qualityName(engine::GraphicsQuality quality) {
+    switch (quality) {
+        case engine::GraphicsQuality::Low: return "low";
+        case engine::GraphicsQuality::Medium: return "medium";
+        case engine::GraphicsQuality::High: break;
+    }
+    return "high";
 }
 
 void DesktopSettings::setControlScheme(ControlScheme scheme) {

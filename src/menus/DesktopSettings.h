@@ -1,5 +1,6 @@
 // The settings a desktop player expects, beside the sound switch of the progress record: the
-// master, music and effects volumes; fullscreen, vertical sync and the render scale; the keys of
+// master, music and effects volumes; fullscreen, vertical sync, the render scale and the
+// graphics quality; the keys of
 // every driving action; the gamepad's dead zone and the steering sensitivity; and which devices
 // drive (the control scheme). Kept in the preference store, applied to the engine at once.
 //
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/display.h"
 #include "platform/core/result.h"
 #include "platform/input/bindings.h"
 
@@ -32,6 +34,9 @@ class DesktopSettings {
     /// Steering sensitivity in percent, 50 to 200.
     static constexpr int kDefaultSensitivity = 100;
     static constexpr ControlScheme kDefaultScheme = ControlScheme::Gamepad;
+    /// Kept when nothing has been measured (headless runs) and for a stored value that makes
+    /// no sense.
+    static constexpr engine::GraphicsQuality kDefaultQuality = engine::GraphicsQuality::High;
 
     struct Values {
         int masterVolume = kDefaultMasterVolume;
@@ -40,6 +45,7 @@ class DesktopSettings {
         bool fullscreen = false;
         bool vsync = true;
         int renderScale = 100;
+        engine::GraphicsQuality quality = kDefaultQuality;
         ControlScheme controlScheme = kDefaultScheme;
         int deadZone = kDefaultDeadZone;
         int sensitivity = kDefaultSensitivity;
@@ -59,6 +65,14 @@ class DesktopSettings {
     static void setVsync(bool on);
     /// The nearest of kRenderScales.
     static void setRenderScale(int percent);
+    static void setQuality(engine::GraphicsQuality quality);
+    /// Whether the preference store holds a graphics quality (even one that makes no sense):
+    /// when it does not, the game picks one for the machine at its first start.
+    static bool qualityStored();
+    /// Keeps and applies the level picked for this machine, and logs why it was picked.
+    static void takeMachineQuality(engine::GraphicsQuality quality, const std::string& reason);
+    /// "low", "medium", "high": as stored, and as the log writes them.
+    static const char* qualityName(engine::GraphicsQuality quality);
     static void setControlScheme(ControlScheme scheme);
     static void setDeadZone(int percent);
     static void setSensitivity(int percent);

@@ -1,5 +1,6 @@
 #include "menus/SettingMenuManger.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "menus/DesktopSettings.h"
@@ -38,6 +39,22 @@ int renderScaleIndex() {
     for (int i = 0; i < static_cast<int>(std::size(DesktopSettings::kRenderScales)); ++i)
         if (DesktopSettings::kRenderScales[i] == now) return i;
     return static_cast<int>(std::size(DesktopSettings::kRenderScales)) - 1;
+}
+
+const char* qualityCaption(engine::GraphicsQuality q) {
+    switch (q) {
+        case engine::GraphicsQuality::Low: return "Low";
+        case engine::GraphicsQuality::Medium: return "Medium";
+        case engine::GraphicsQuality::High: break;
+    }
+    return "High";
+}
+
+/// The graphics quality `by` levels from the current one, held within Low to High.
+engine::GraphicsQuality steppedQuality(int by) {
+    const int now = static_cast<int>(DesktopSettings::current().quality);
+    const int top = static_cast<int>(engine::GraphicsQuality::High);
+    return static_cast<engine::GraphicsQuality>(std::clamp(now + by, 0, top));
 }
 
 }  // namespace
@@ -130,6 +147,16 @@ void SettingMenuManger::RaiseRenderScale() {
     const int last = static_cast<int>(std::size(DesktopSettings::kRenderScales)) - 1;
     DesktopSettings::setRenderScale(
         DesktopSettings::kRenderScales[std::min(last, renderScaleIndex() + 1)]);
+    refresh();
+}
+
+void SettingMenuManger::LowerQuality() {
+    DesktopSettings::setQuality(steppedQuality(-1));
+    refresh();
+}
+
+void SettingMenuManger::RaiseQuality() {
+    DesktopSettings::setQuality(steppedQuality(+1));
     refresh();
 }
 
@@ -243,6 +270,7 @@ void SettingMenuManger::refresh() {
     if (toggleFullscreen) toggleFullscreen->setIsOn(engine::Display::fullscreen(), false);
     if (toggleVsync) toggleVsync->setIsOn(engine::Display::vsync(), false);
     setText(renderScaleText, percent(v.renderScale));
+    setText(qualityText, qualityCaption(v.quality));
     setText(deadZoneText, percent(v.deadZone));
     setText(sensitivityText, percent(v.sensitivity));
     const int scheme = static_cast<int>(v.controlScheme);

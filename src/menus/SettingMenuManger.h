@@ -30,6 +30,8 @@ class SettingMenuManger : public engine::Component {
     engine::ui::Toggle* toggleFullscreen = nullptr;
     engine::ui::Toggle* toggleVsync = nullptr;
     engine::ui::Label* renderScaleText = nullptr;
+    /// "Low", "Medium" or "High".
+    engine::ui::Label* qualityText = nullptr;
     engine::ui::Label* schemeText = nullptr;
     engine::ui::Label* deadZoneText = nullptr;
     engine::ui::Label* sensitivityText = nullptr;
@@ -60,6 +62,9 @@ class SettingMenuManger : public engine::Component {
     void ToggleVsync();
     void LowerRenderScale();
     void RaiseRenderScale();
+    /// One graphics quality level down or up; held at Low and at High.
+    void LowerQuality();
+    void RaiseQuality();
     void LowerDeadZone();
     void RaiseDeadZone();
     void LowerSensitivity();

@@ -104,8 +104,13 @@ void buildGeneralPage(GameObject& page, SettingMenuManger& s) {
     s.renderScaleText = &stepperRow(
         page, "RenderScale", {rightX, rows[2]}, colW, "Render scale", "LowerRenderScale",
         "RaiseRenderScale", [m] { m->LowerRenderScale(); }, [m] { m->RaiseRenderScale(); });
-    // Kept free for one more choice row of the Display column, at {rightX, rows[3]}: the
-    // graphics quality ("Quality": low, medium, high) goes here, built like "RenderScale".
+    s.qualityText = &stepperRow(
+        page, "Quality", {rightX, rows[3]}, colW, "Quality", "LowerQuality", "RaiseQuality",
+        [m] { m->LowerQuality(); }, [m] { m->RaiseQuality(); });
+    // "Medium" is the widest value on the page: a size smaller keeps it on one line between
+    // the buttons.
+    s.qualityText->fontSize = 20;
+    s.qualityText->layout = Layout::at({1, 0.5f}, {84, 46}, {-88, 0});
 
     sectionTitle(page, "ControlsTitle", {460, 405}, 840, "Controls");
     struct Choice {

@@ -8,6 +8,7 @@
 #include "menus/DesktopSettings.h"
 #include "platform/core/audio_listener.h"
 #include "platform/core/display.h"
+#include "platform/core/prefs.h"
 #include "platform/input/bindings.h"
 #include "platform/vehicles/mobile_controls.h"
 #include "support/menu_fixture.h"
@@ -51,6 +52,7 @@ struct Applied {
     float master, music, effects;
     bool fullscreen, vsync;
     float renderScale, deadZone, sensitivity;
+    GraphicsQuality quality;
     bool gamepadDrives, buttonsOffered;
     Key throttle, reset;
     bool operator==(const Applied&) const = default;
@@ -58,7 +60,7 @@ struct Applied {
 void PrintTo(const Applied& a, std::ostream* os) {
     *os << a.master << " " << a.music << " " << a.effects << " fs " << a.fullscreen << " vs "
         << a.vsync << " rs " << a.renderScale << " dz " << a.deadZone << " s " << a.sensitivity
-        << " pad " << a.gamepadDrives << " buttons " << a.buttonsOffered << " "
+        << " q " << static_cast<int>(a.quality) << " pad " << a.gamepadDrives << " buttons " << a.buttonsOffered << " "
         << keyName(a.throttle) << " " << keyName(a.reset);
 }
 Applied applied() {
@@ -70,14 +72,15 @@ Applied applied() {
             Display::renderScale(),
             Input::stickDeadZone(),
             Input::steeringSensitivity(),
+            Display::quality(),
             Input::gamepadDrives(),
             MobileControls::offered(),
             InputBindings::key(DriveAction::Throttle, 0),
             InputBindings::key(DriveAction::Reset, 0)};
 }
 
-const Applied kDefaults = {1.0f, 0.7f, 1.0f, false, true,    1.0f,
-                           0.2f, 1.0f, true, false, Key::Up, Key::R};
+const Applied kDefaults = {1.0f, 0.7f, 1.0f, false, true,    1.0f,       0.2f,
+                           1.0f, GraphicsQuality::High, true, false, Key::Up, Key::R};
 
 TEST_F(SettingsTest, EveryChoiceAppliesAtOnceAndSurvivesARestart) {
     EXPECT_EQ(applied(), kDefaults);
@@ -89,6 +92,7 @@ TEST_F(SettingsTest, EveryChoiceAppliesAtOnceAndSurvivesARestart) {
     toggle("toggleFullscreen");
     toggle("toggleVsync");
     click("RenderScale/LowerRenderScale");
+    click("Quality/LowerQuality");
     click("DeadZone/RaiseDeadZone");
     click("Sensitivity/RaiseSensitivity");
     click("Keyboard/ChangeController");
@@ -101,16 +105,18 @@ TEST_F(SettingsTest, EveryChoiceAppliesAtOnceAndSurvivesARestart) {
     EXPECT_EQ(ScriptRunner::findObject("throttle/RemapKey")->getComponent<ui::Button>()->caption,
               "I");
 
-    const Applied chosen = {0.8f,  0.8f, 0.0f,  true,  false,  0.75f,
-                            0.25f, 1.1f, false, false, Key::I, Key::T};
+    const Applied chosen = {0.8f,  0.8f,  0.0f,  true,   false, 0.75f, 0.25f,
+                            1.1f,  GraphicsQuality::Medium, false, false, Key::I, Key::T};
     EXPECT_EQ(applied(), chosen);
     click("ShowGeneral");
     EXPECT_EQ(text("MasterVolume/Value"), "80%");
     EXPECT_EQ(text("EffectsVolume/Value"), "0%");
     EXPECT_EQ(text("RenderScale/Value"), "75%");
+    EXPECT_EQ(text("Quality/Value"), "Medium");
 
     launch();  // a new start of the game
     EXPECT_EQ(applied(), chosen);
+    EXPECT_TRUE(logged("Graphics quality: medium (from the settings)"));
     click("openSettings");
     EXPECT_EQ(text("MusicVolume/Value"), "80%");
     EXPECT_TRUE(ScriptRunner::findObject("toggleFullscreen")->getComponent<ui::Toggle>()->isOn());
@@ -143,6 +149,10 @@ TEST_F(SettingsTest, BadPreferenceValuesFallBackToTheDefaultsWithALogLine) {
          "unknown key \"Banana\""},
         {"a key kept for the game", R"({"strings": {"settings.keys.pause": "F11,"}})",
          "F11 is kept for the game"},
+        {"no such quality", R"({"strings": {"GraphicsQuality": "ultra"}})",
+         "GraphicsQuality is \"ultra\", not low, medium or high; using high"},
+        {"quality in capitals", R"({"strings": {"GraphicsQuality": "Low"}})",
+         "GraphicsQuality is \"Low\""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -152,6 +162,40 @@ TEST_F(SettingsTest, BadPreferenceValuesFallBackToTheDefaultsWithALogLine) {
         EXPECT_TRUE(logged(row.logLine)) << row.logLine;
         EXPECT_TRUE(shown("MAIN_MENU")) << "the game goes on";
     }
+}
+
+TEST_F(SettingsTest, TheQualityRowStepsOneLevelAndHoldsAtLowAndHigh) {
+    click("openSettings");
+    const struct {
+        const char* button;
+        const char* shown;
+        GraphicsQuality applied;
+    } steps[] = {
+        {"Quality/RaiseQuality", "High", GraphicsQuality::High},  // held at the top
+        {"Quality/LowerQuality", "Medium", GraphicsQuality::Medium},
+        {"Quality/LowerQuality", "Low", GraphicsQuality::Low},
+        {"Quality/LowerQuality", "Low", GraphicsQuality::Low},  // held at the bottom
+        {"Quality/RaiseQuality", "Medium", GraphicsQuality::Medium},
+    };
+    for (const auto& step : steps) {
+        click(step.button);
+        EXPECT_EQ(text("Quality/Value"), step.shown) << step.button;
+        EXPECT_EQ(Display::quality(), step.applied) << step.button;
+    }
+    EXPECT_EQ(Prefs::getString("GraphicsQuality"), "medium");
+}
+
+TEST_F(SettingsTest, TheFirstStartKeepsTheQualityPickedForTheMachine) {
+    EXPECT_FALSE(DesktopSettings::qualityStored());
+    EXPECT_EQ(Display::quality(), GraphicsQuality::High) << "nothing measured yet";
+    DesktopSettings::takeMachineQuality(GraphicsQuality::Low, "2 cores, slow");
+    EXPECT_EQ(Display::quality(), GraphicsQuality::Low);
+    EXPECT_TRUE(logged("Graphics quality: low (picked for this machine: 2 cores, slow)"));
+
+    launch();
+    EXPECT_TRUE(DesktopSettings::qualityStored());
+    EXPECT_EQ(Display::quality(), GraphicsQuality::Low);
+    EXPECT_TRUE(logged("Graphics quality: low (from the settings)"));
 }
 
 TEST_F(SettingsTest, APreferenceFileThatIsNoJsonIsKeptAsideAndTheDefaultsUsed) {

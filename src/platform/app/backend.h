@@ -3,7 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/app/game_app.h"
 
 namespace engine {
 
@@ -20,6 +23,8 @@ class Backend {
     virtual void render() = 0;
     /// Sleeps to the frame cap (never busy-waits). Headless runs at full speed return at once.
     virtual void waitForNextFrame() = 0;
+    /// The renderer, the cores and a short timed workload; nothing where nothing is drawn.
+    virtual std::optional<MachineProbe> probeMachine() { return std::nullopt; }
 };
 
 /// Frames of a fixed length (the "headless_fps" setting); in real time if asked.

@@ -1,7 +1,13 @@
 // The windowed backend: SDL window with OpenGL, the render server with the UI drawn over it, the
 // sound card, and keyboard, mouse and gamepads.
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <thread>
+#include <vector>
 
 #include "platform/app/backend.h"
 #include "platform/app/script_input.h"
@@ -61,6 +67,52 @@ class SdlForwarder final : public EventListener {
   private:
     SdlInputSource& input_;
 };
+
+/// The OpenGL renderer's name, asked of the current context through SDL (this module draws
+/// nothing itself and links no OpenGL loader).
+std::string glRendererName() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+/// Milliseconds of a fixed piece of shading-like arithmetic over a small picture, on this
+/// thread, the best of three runs: what a software renderer spends per pixel, in miniature.
+double timeFixedWork() {
+    constexpr int kSide = 64, kPasses = 60;
+    std::vector<float> picture(kSide * kSide, 0.0f);
+    double best = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < 3; ++run) {
+        auto start = std::chrono::steady_clock::now();
+        for (int pass = 0; pass < kPasses; ++pass) {
+            for (int y = 0; y < kSide; ++y) {
+                for (int x = 0; x < kSide; ++x) {
+                    float u = float(x) / kSide, v = float(y) / kSide;
+                    float n = std::sin(u * 7.1f + float(pass)) * std::cos(v * 5.3f - u);
+                    float light = std::max(0.0f, n * 0.6f + 0.4f);
+                    float& p = picture[size_t(y * kSide + x)];
+                    p = p * 0.5f + std::sqrt(light * light + 0.25f * p);
+                }
+            }
+        }
+        best = std::min(best, std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
+    }
+    // Read the picture so that the work cannot be left out.
+    volatile float keep = picture[kSide + 1];
+    (void)keep;
+    return best;
+}
 
 class WindowBackend final : public Backend {
   public:
@@ -179,6 +231,14 @@ class WindowBackend final : public Backend {
             2 * std::chrono::duration_cast<std::chrono::steady_clock::duration>(budget))
             next_ = now;
         std::this_thread::sleep_until(next_);
+    }
+
+    std::optional<MachineProbe> probeMachine() override {
+        MachineProbe probe;
+        probe.renderer = glRendererName();
+        probe.cores = usableCores();
+        probe.workMs = timeFixedWork();
+        return probe;
     }
 
   private:

@@ -1,6 +1,9 @@
 #include "platform/app/game_app.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <thread>
 
@@ -20,6 +23,41 @@
 #include "platform/net/http.h"
 
 namespace engine {
+
+namespace {
+
+// The fixed workload of the machine probe takes about 2 ms on the processors the game is
+// played on; past this a software renderer cannot hold 60 frames a second at Medium, nor a
+// graphics card feed High.
+constexpr double kSlowWorkMs = 6.0;
+
+bool softwareRenderer(const std::string& renderer) {
+    std::string name = renderer;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* word : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
+        if (name.find(word) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+QualityPick pickQuality(const MachineProbe& probe) {
+    const bool software = probe.renderer.empty() || softwareRenderer(probe.renderer);
+    const bool slow = probe.workMs > kSlowWorkMs || probe.cores < 2;
+    QualityPick pick;
+    if (software)
+        pick.quality = slow ? GraphicsQuality::Low : GraphicsQuality::Medium;
+    else
+        pick.quality = slow ? GraphicsQuality::Medium : GraphicsQuality::High;
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "%d cores, test %.1f ms", probe.cores, probe.workMs);
+    std::string what = probe.renderer.empty() ? std::string("unknown renderer")
+                       : software             ? "software renderer " + probe.renderer
+                                              : probe.renderer;
+    pick.reason = what + ", " + figures + (slow ? ", slow" : "");
+    return pick;
+}
 
 int runGame(const AppOptions& options, const AppHooks& hooks) {
     if (Status s = Storage::setDataDir(options.dataDir); !s) {
@@ -52,6 +90,8 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
             return 1;
         }
     }
+
+    if (hooks.afterDevices) hooks.afterDevices([&] { return backend->probeMachine(); });
 
     std::optional<ScriptRunner> script;
     if (!options.scriptPath.empty()) {
