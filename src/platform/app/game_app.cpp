@@ -1,10 +1,16 @@
 #include "platform/app/game_app.h"
 
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "platform/ads/mediation.h"
@@ -58,6 +64,76 @@ QualityPick pickQuality(const MachineProbe& probe) {
     pick.reason = what + ", " + figures + (slow ? ", slow" : "");
     return pick;
 }
+
+void BenchStats::frameEnded(double at, double cpuSeconds) {
+    ++frames_;
+    if (frames_ == kWarmUpFrames) warmedUpAt_ = at;
+    if (at <= kSettleSeconds) {
+        settledCpuFrom_ = cpuSeconds;
+    } else {
+        const double took = at - lastAt_;
+        ++settled_;
+        if (took > kSlowFrameSeconds) ++slow_;
+        longest_ = std::max(longest_, took);
+    }
+    lastAt_ = at;
+    cpuNow_ = cpuSeconds;
+}
+
+std::string BenchStats::line(double firstFrameSeconds) const {
+    char text[320];
+    int n = std::snprintf(text, sizeof text, "bench: %d frames in %.2f s, %.1f fps", frames_,
+                          lastAt_, lastAt_ > 0 ? frames_ / lastAt_ : 0.0);
+    auto add = [&](const char* format, auto... values) {
+        if (n >= 0 && n < int(sizeof text))
+            n += std::snprintf(text + n, sizeof text - size_t(n), format, values...);
+    };
+    const double steady = lastAt_ - warmedUpAt_;
+    if (frames_ > 2 * kWarmUpFrames && steady > 0)
+        add("; steady %.1f fps after the first %d", (frames_ - kWarmUpFrames) / steady,
+            kWarmUpFrames);
+    if (settled_ > 0)
+        add("; over 20 ms %.1f %%, longest %.1f ms", 100.0 * slow_ / settled_, 1000 * longest_);
+    else
+        add("; no frames after the first second");
+    add(", first frame %.2f s", firstFrameSeconds);
+    if (settled_ > 0) add(", cpu %.1f ms/frame", 1000 * (cpuNow_ - settledCpuFrom_) / settled_);
+    return text;
+}
+
+namespace {
+
+/// Processor seconds the process has used, user and system.
+double cpuSeconds() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
+/// Seconds since the process started (to the kernel's clock tick, 10 ms), or -1 when the
+/// system does not say.
+double secondsSinceLaunch() {
+    std::ifstream stat("/proc/self/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Field 22, start time in clock ticks since boot; the command name (field 2) may hold
+    // spaces, so count from its closing parenthesis.
+    const size_t close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(all.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && (fields >> field); ++i) {
+    }
+    unsigned long long startTicks = 0;
+    if (!(fields >> startTicks)) return -1;
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    if (ticksPerSecond <= 0) return -1;
+    return double(now.tv_sec) + now.tv_nsec / 1e9 - double(startTicks) / ticksPerSecond;
+}
+
+}  // namespace
 
 int runGame(const AppOptions& options, const AppHooks& hooks) {
     if (Status s = Storage::setDataDir(options.dataDir); !s) {
@@ -120,10 +196,9 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
 
     int status = 0;
     int frames = 0;
+    BenchStats bench;
+    double firstFrameSeconds = 0;
     auto benchStart = std::chrono::steady_clock::now();
-    // The first frames compile shaders and fill caches; the steady rate is counted after them.
-    constexpr int kWarmUpFrames = 60;
-    auto warmedUp = benchStart;
     for (;;) {
         if (Runtime::quitRequested()) {
             if (!monkey) break;
@@ -142,25 +217,20 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
         if (!backend->pumpEvents()) break;  // the window was closed
         Runtime::frame(backend->frameSeconds());
         ++frames;
-        if (frames == kWarmUpFrames) warmedUp = std::chrono::steady_clock::now();
-        if (options.benchFrames > 0 && frames >= options.benchFrames) break;
+        if (options.benchFrames > 0) {
+            if (frames == 1) firstFrameSeconds = secondsSinceLaunch();
+            bench.frameEnded(std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                           benchStart)
+                                 .count(),
+                             cpuSeconds());
+            if (frames >= options.benchFrames) break;
+        }
         if (stopAt > 0 && Time::time() >= stopAt) break;
         // A soak held in a slowed-down screen still ends: at ten times its length in real time.
         if (monkey && Time::realTime() >= 10 * stopAt) break;
         backend->waitForNextFrame();
     }
-    if (options.benchFrames > 0) {
-        double secs =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - benchStart).count();
-        std::cout << "frames: " << frames << " in " << secs << " s, "
-                  << (secs > 0 ? frames / secs : 0.0) << " frames per second";
-        double steady =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - warmedUp).count();
-        if (frames > 2 * kWarmUpFrames && steady > 0)
-            std::cout << "; " << (frames - kWarmUpFrames) / steady << " after the first "
-                      << kWarmUpFrames;
-        std::cout << "\n";
-    }
+    if (options.benchFrames > 0) std::cout << bench.line(firstFrameSeconds) << "\n";
     if (script && Runtime::quitRequested() && script->state() == ScriptRunner::State::Running)
         std::cout << "quit: the game ended itself\n";
     if (monkey) {

@@ -48,6 +48,30 @@ struct AppOptions {
     double monkeySeconds = 0;
 };
 
+/// The figures of a --bench-frames run, told the end of every frame; one line at the end.
+class BenchStats {
+  public:
+    /// The first frames compile shaders and fill caches; the steady rate is counted after them.
+    static constexpr int kWarmUpFrames = 60;
+    /// The share of slow frames, the longest frame and the processor time per frame count
+    /// the frames that end after the first second.
+    static constexpr double kSettleSeconds = 1.0;
+    static constexpr double kSlowFrameSeconds = 0.020;
+
+    /// `at`: seconds since the loop began; `cpuSeconds`: the process's processor time so far.
+    void frameEnded(double at, double cpuSeconds);
+    /// "bench: 600 frames in 10.02 s, 59.9 fps; steady 60.0 fps after the first 60; over 20 ms
+    /// 0.3 %, longest 24.1 ms, first frame 0.21 s, cpu 11.2 ms/frame". `firstFrameSeconds`:
+    /// from the launch to the first frame on screen.
+    std::string line(double firstFrameSeconds) const;
+
+  private:
+    int frames_ = 0;
+    double lastAt_ = 0, warmedUpAt_ = 0;
+    int settled_ = 0, slow_ = 0;
+    double longest_ = 0, settledCpuFrom_ = 0, cpuNow_ = 0;
+};
+
 struct AppHooks {
     /// After settings and preferences are loaded, before the window and the devices open: the
     /// player's display, sound and input choices.

@@ -38,3 +38,20 @@ TEST(PickQuality, FollowsTheRendererTheCoresAndTheTimedWork) {
     EXPECT_EQ(pickQuality({"llvmpipe (LLVM 15.0.6, 256 bits)", 2, 2.04}).reason,
               "software renderer llvmpipe (LLVM 15.0.6, 256 bits), 2 cores, test 2.0 ms");
 }
+
+// The bench line from frame ends made up to show each figure: 37 frames of 25 ms, then 100 of
+// 10 ms with one of 30 ms, 2 ms of processor time each. Of these, 93 end after the first second.
+TEST(BenchStats, SlowFramesLongestAndCpuCountOnlyAfterTheFirstSecond) {
+    BenchStats bench;
+    double at = 0, cpu = 0;
+    for (int i = 0; i < 37; ++i) bench.frameEnded(at += 0.025, cpu += 0.002);
+    for (int i = 0; i < 100; ++i) bench.frameEnded(at += i == 50 ? 0.030 : 0.010, cpu += 0.002);
+    EXPECT_EQ(bench.line(0.214),
+              "bench: 137 frames in 1.95 s, 70.4 fps; steady 97.5 fps after the first 60; "
+              "over 20 ms 1.1 %, longest 30.0 ms, first frame 0.21 s, cpu 2.0 ms/frame");
+
+    BenchStats brief;
+    for (int i = 1; i <= 5; ++i) brief.frameEnded(0.001 * i, 0);
+    EXPECT_EQ(brief.line(0.02), "bench: 5 frames in 0.01 s, 1000.0 fps; no frames after the first "
+                                "second, first frame 0.02 s");
+}
