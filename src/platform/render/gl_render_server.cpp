@@ -10,6 +10,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/render_server_base_internal.h"
+#include "platform/render/textures_internal.h"
 #include "platform/render/ui_overlay_internal.h"
 #include "platform/render/window.h"
 
@@ -40,6 +41,8 @@ layout(std140) uniform Frame {
     vec4 sunColor;      // colour * intensity
     vec4 ambient;
     vec4 fogParams;     // start, 1 / (end - start), enabled
+    mat4 shadowMatrix;  // world to the shadow map's texture coordinates and depth
+    vec4 shadowParams;  // normal offset (metres), depth bias, time (seconds)
 };
 float fogLinear(vec3 world) {
     // Linear in depth, so interpolating it and clamping per pixel is exact.
@@ -63,8 +66,16 @@ uniform int uUnlit;
 uniform vec4 uLightPos[8];    // xyz, 1 / range²
 uniform vec4 uLightColor[8];  // rgb * intensity, 1 / (cos inner - cos outer half angle)
 uniform vec4 uLightDir[8];    // xyz, cos of the outer half angle (-2 for point lights)
-out vec4 vShade;   // lit colour and alpha, before fog
+out vec4 vShade;   // lit colour and alpha, before fog (without the sun where shadows apply)
 out float vFog;
+#ifdef SHADOWED
+out vec3 vSun;     // the sun's share, which the shadow map may take away
+out vec3 vShadow;  // shadow map coordinates and depth
+#endif
+#ifdef TEXTURED
+uniform float uTexScale;  // 1 / metres the pattern spans
+out vec2 vUv;
+#endif
 vec3 pointLight(int i, vec3 p, vec3 n) {
     vec3 toLight = uLightPos[i].xyz - p;
     float d2 = dot(toLight, toLight);
@@ -84,17 +95,34 @@ void main() {
     n = normalize(n * sign(dot(c0, cross(c1, c2))));
     vec4 base = aColor * uColor;
     vec3 light = vec3(1.0);
+    vec3 sun = vec3(0.0);
     if (uUnlit == 0) {
         // Ambient a little brighter from above, so faces keep their shape in the shade.
-        light = ambient.rgb * (0.7 + 0.3 * n.y) + sunColor.rgb * max(dot(n, -sunDir.xyz), 0.0);
+        light = ambient.rgb * (0.7 + 0.3 * n.y);
+        sun = sunColor.rgb * max(dot(n, -sunDir.xyz), 0.0);
         for (int k = 0; k < 4; ++k) {
             uint code = (aLights >> uint(8 * k)) & 255u;
             if (code == 0u) break;
             light += pointLight(int(code) - 1, world.xyz, n);
         }
     }
+#ifdef SHADOWED
+    vSun = base.rgb * sun;
+    // Pushed out along the normal so that a surface does not shadow itself.
+    vec4 s = shadowMatrix * vec4(world.xyz + n * shadowParams.x, 1.0);
+    vShadow = vec3(s.xy, s.z - shadowParams.y);
+#else
+    light += sun;
+#endif
     vShade = vec4(base.rgb * light + uEmission.rgb, base.a);
     vFog = fogLinear(world.xyz);
+#ifdef TEXTURED
+    // No texture coordinates in the meshes: the pattern is laid on the world along the axis
+    // the face looks down most.
+    vec3 a = abs(n);
+    vec2 plane = a.y >= a.x && a.y >= a.z ? world.xz : (a.x >= a.z ? world.zy : world.xy);
+    vUv = plane * uTexScale;
+#endif
     gl_Position = viewProj * world;
 }
 )";
@@ -103,8 +131,82 @@ constexpr const char* kMeshFragment = R"(
 in vec4 vShade;
 in float vFog;
 uniform vec3 uFogColor;
+#ifdef SHADOWED
+in vec3 vSun;
+in vec3 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;  // one texel of the map, in its coordinates
+#endif
+#ifdef TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
 out vec4 fragColor;
-void main() { fragColor = vec4(mix(vShade.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), vShade.a); }
+void main() {
+    vec3 c = vShade.rgb;
+#ifdef SHADOWED
+    // Each lookup compares the four nearest texels and blends them (filtered edges).
+#if SHADOW_TAPS > 1
+    float o = uShadowTexel * 0.75;
+    float lit = 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) +
+                        texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
+                        texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) +
+                        texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
+#else
+    float lit = texture(uShadowMap, vShadow);
+#endif
+    c += vSun * lit;
+#endif
+#ifdef TEXTURED
+    c *= texture(uTexture, vUv).rgb;
+#endif
+    fragColor = vec4(mix(c, uFogColor, clamp(vFog, 0.0, 1.0)), vShade.a);
+}
+)";
+
+// The shadow map: depth only, seen from the sun.
+constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0)); }
+)";
+
+constexpr const char* kDepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// Distant mountains: a ring of ridges at the horizon, drawn as directions (w = 0) so that it
+// stays put however far the camera drives, and just in front of the far plane so that all
+// geometry covers it. Vertex colours only.
+constexpr const char* kRidgeVertex = R"(
+layout(location = 0) in vec3 aDir;
+layout(location = 1) in float aShade;  // 0 at the foot, 1 at the crest; 2 and 3 for the far ring
+uniform vec3 uNear;
+uniform vec3 uFar;
+uniform vec3 uHorizon;
+uniform float uHaze;
+out vec3 vColor;
+void main() {
+    float farRing = step(1.5, aShade);
+    float up = aShade - 2.0 * farRing;
+    vec3 c = mix(uNear, uFar, farRing) * (0.85 + 0.15 * up);
+    // The air veils the foot most, and the far ring more than the near one.
+    float veil = uHaze * (0.55 + 0.3 * farRing) * (1.0 - 0.45 * up) + uHaze * 0.25;
+    vColor = mix(c, uHorizon, clamp(veil, 0.0, 1.0));
+    vec4 clip = viewProj * vec4(aDir, 0.0);
+    gl_Position = vec4(clip.xy, clip.w * 0.999995, clip.w);
+}
+)";
+
+constexpr const char* kRidgeFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 // The sky: a grid over the whole screen at the far plane, drawn after opaque things so that
@@ -117,22 +219,50 @@ uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyBottom;
 uniform vec3 uSunGlow;  // sun colour * intensity * glow
+uniform vec3 uCloudColor;
+uniform float uCloudCover;
 out vec3 vColor;
+out vec3 vCloudColor;
+out vec3 vRay;
+out float vCloudFade;
 void main() {
     vec3 ray = cameraForward.xyz + aNdc.x * cameraRight.xyz + aNdc.y * cameraUp.xyz;
     vec3 d = normalize(ray);
     vec3 c = d.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(d.y, 0.5))
                         : mix(uSkyHorizon, uSkyBottom, smoothstep(0.0, 0.6, -d.y));
     float s = max(dot(d, -sunDir.xyz), 0.0);
-    vColor = min(c + uSunGlow * (0.25 * pow(s, 6.0) + 0.35 * pow(s, 40.0)), vec3(1.0));
+    vec3 glow = uSunGlow * (0.25 * pow(s, 6.0) + 0.35 * pow(s, 40.0));
+    vColor = min(c + glow, vec3(1.0));
+    // Clouds catch the sun's glow, and a thick cover darkens toward its middle.
+    vCloudColor = min(uCloudColor * (1.0 - 0.25 * uCloudCover * d.y) + glow * 0.6, vec3(1.0));
+    // Thinned out toward the horizon, where the cloud layer is seen edge on.
+    vCloudFade = smoothstep(0.02, 0.25, d.y);
+    vRay = ray;
     gl_Position = vec4(aNdc, 1.0, 1.0);
 }
 )";
 
+// Per pixel only what cannot be interpolated: the cloud layer's texture lookup (projected onto
+// a flat layer overhead) and the sun's disc.
 constexpr const char* kSkyFragment = R"(
 in vec3 vColor;
+in vec3 vCloudColor;
+in vec3 vRay;
+in float vCloudFade;
+uniform sampler2D uClouds;
+uniform vec4 uCloudMap;   // uv offset (drift), 1 / layer height · tiles per unit, threshold
+uniform vec4 uSunDisc;    // towards the sun, cos² of the disc's radius
+uniform vec3 uSunDiscColor;
 out vec4 fragColor;
-void main() { fragColor = vec4(vColor, 1.0); }
+void main() {
+    vec3 c = vColor;
+    float s = dot(vRay, uSunDisc.xyz);
+    if (s > 0.0 && s * s > uSunDisc.w * dot(vRay, vRay)) c = uSunDiscColor;
+    vec2 uv = vRay.xz * (uCloudMap.z / max(vRay.y, 0.02)) + uCloudMap.xy;
+    float density = texture(uClouds, uv).r;
+    float a = clamp((density - uCloudMap.w) * 3.0, 0.0, 1.0) * vCloudFade;
+    fragColor = vec4(mix(c, vCloudColor, a), 1.0);
+}
 )";
 
 // Particles and skid marks: world-space vertices expanded on the CPU.
@@ -172,7 +302,35 @@ struct FrameUniforms {
     float viewProj[16];
     float cameraPos[4], cameraForward[4], cameraRight[4], cameraUp[4];
     float sunDir[4], sunColor[4], ambient[4], fogParams[4];
+    float shadowMatrix[16];
+    float shadowParams[4];
 };
+
+constexpr int kPatternCount = static_cast<int>(SurfaceTexture::Banner) + 1;
+
+// What a quality asks of the shadows: map edge in texels (0: none), the half edge of the square
+// of ground it covers in metres, and the lookups per pixel.
+struct ShadowSettings {
+    int mapSize = 0;
+    float halfSize = 0;
+    int taps = 1;
+};
+ShadowSettings shadowSettings(GraphicsQuality q) {
+    switch (q) {
+        case GraphicsQuality::Low: return {};
+        case GraphicsQuality::Medium: return {1024, 40.0f, 1};
+        case GraphicsQuality::High: break;
+    }
+    return {2048, 55.0f, 4};
+}
+
+// The ridge line of the distant mountains: rises (tangent of the elevation) around the horizon,
+// a sum of whole waves so that the ring closes.
+float ridgeHeight(float angle, float phase) {
+    float h = 0.05f + 0.03f * std::sin(3 * angle + phase) + 0.018f * std::sin(7 * angle + 2 * phase) +
+              0.009f * std::sin(13 * angle + 1.7f) + 0.005f * std::sin(29 * angle + phase * 3);
+    return std::max(h, 0.008f);
+}
 
 // Point and spot lights as the mesh program's plain uniforms.
 struct LightUniforms {
@@ -270,30 +428,45 @@ class GlRenderServer final : public RenderServerBase {
         glDeleteBuffers(6, buffers);
         glDeleteVertexArrays(1, &spriteVao_);
         glDeleteVertexArrays(1, &skyVao_);
-        glDeleteProgram(mesh_.id);
+        releasePrograms();
+        releaseTextures();
+        releaseShadowMap();
         glDeleteProgram(skyProgram_);
         glDeleteProgram(spriteProgram_);
+        glDeleteProgram(depthProgram_);
+        glDeleteProgram(ridge_.id);
+        glDeleteBuffers(1, &ridgeVbo_);
+        glDeleteVertexArrays(1, &ridgeVao_);
         scaled_.release();
     }
 
     Status init() {
         std::string error;
-        mesh_.id = link(kMeshVertex, kMeshFragment, &error);
-        if (mesh_.id) skyProgram_ = link(kSkyVertex, kSkyFragment, &error);
+        skyProgram_ = link(kSkyVertex, kSkyFragment, &error);
         if (skyProgram_) spriteProgram_ = link(kSpriteVertex, kSpriteFragment, &error);
-        if (!spriteProgram_) return Error{"render: shader build failed: " + error};
+        if (spriteProgram_) depthProgram_ = link(kDepthVertex, kDepthFragment, &error);
+        if (depthProgram_) ridge_.id = link(kRidgeVertex, kRidgeFragment, &error);
+        if (!ridge_.id) return Error{"render: shader build failed: " + error};
+        if (Status s = buildPrograms(); !s.ok()) return s;
         auto at = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-        mesh_.color = at(mesh_.id, "uColor");
-        mesh_.emission = at(mesh_.id, "uEmission");
-        mesh_.unlit = at(mesh_.id, "uUnlit");
-        mesh_.fogColor = at(mesh_.id, "uFogColor");
-        mesh_.lightPos = at(mesh_.id, "uLightPos");
-        mesh_.lightColor = at(mesh_.id, "uLightColor");
-        mesh_.lightDir = at(mesh_.id, "uLightDir");
         sky_.top = at(skyProgram_, "uSkyTop");
         sky_.horizon = at(skyProgram_, "uSkyHorizon");
         sky_.bottom = at(skyProgram_, "uSkyBottom");
         sky_.glow = at(skyProgram_, "uSunGlow");
+        sky_.cloudColor = at(skyProgram_, "uCloudColor");
+        sky_.cloudCover = at(skyProgram_, "uCloudCover");
+        sky_.cloudMap = at(skyProgram_, "uCloudMap");
+        sky_.sunDisc = at(skyProgram_, "uSunDisc");
+        sky_.sunDiscColor = at(skyProgram_, "uSunDiscColor");
+        glUseProgram(skyProgram_);
+        glUniform1i(at(skyProgram_, "uClouds"), 0);
+        uLightViewProj_ = at(depthProgram_, "uLightViewProj");
+        ridge_.nearColor = at(ridge_.id, "uNear");
+        ridge_.farColor = at(ridge_.id, "uFar");
+        ridge_.horizon = at(ridge_.id, "uHorizon");
+        ridge_.haze = at(ridge_.id, "uHaze");
+        buildRidges();
+        buildShadowMap();
         uSoft_ = at(spriteProgram_, "uSoft");
         uAdditive_ = at(spriteProgram_, "uAdditive");
         uSpriteFog_ = at(spriteProgram_, "uFogColor");
@@ -321,6 +494,17 @@ class GlRenderServer final : public RenderServerBase {
     }
 
     Status capture(const std::string& path, int sizeFactor) override;
+
+    void setQuality(GraphicsQuality quality) override {
+        if (quality == quality_) return;
+        RenderServerBase::setQuality(quality);
+        // Texture sizes, the shadow map and the shaders' shadow lookups all follow the quality.
+        releasePrograms();
+        if (Status s = buildPrograms(); !s.ok()) log::warn(s.error());
+        releaseTextures();
+        releaseShadowMap();
+        buildShadowMap();
+    }
 
   protected:
     Extent currentViewport() override { return window_.drawableSize(); }
@@ -398,9 +582,20 @@ class GlRenderServer final : public RenderServerBase {
                             (drawn.width != f.size.width || drawn.height != f.size.height) &&
                             scaled_.ensure(drawn);
         const Extent size = scaled ? drawn : f.size;
+        stats_.drawCalls = 0;
+        // Painted on first use, so that a quality chosen right after start-up paints once.
+        if (!cloudTexture_) buildTextures();
+        const bool shadows = f.hasCamera && shadowFbo_ != 0;
+        if (f.hasCamera) {
+            // Fitted before the uniforms go up, which carry the map's matrix.
+            const ShadowSettings ss = shadowSettings(quality_);
+            shadowBox_ = fitShadowBox(f.camera.position, f.camera.rotation.normalized().forward(),
+                                      f.sun.direction, ss.halfSize, std::max(ss.mapSize, 1));
+            uploadFrameUniforms(f);
+        }
+        if (shadows) drawShadowMap(f);
         glBindFramebuffer(GL_FRAMEBUFFER, scaled ? scaled_.fbo : targetFbo_);
         glViewport(0, 0, size.width, size.height);
-        stats_.drawCalls = 0;
         Color bg = effectiveFogColor(f);
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
@@ -412,7 +607,6 @@ class GlRenderServer final : public RenderServerBase {
         const bool skyFills = f.hasCamera && f.hasSky;
         glClear(skyFills ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (f.hasCamera) {
-            uploadFrameUniforms(f);
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
             glEnable(GL_CULL_FACE);
@@ -421,7 +615,10 @@ class GlRenderServer final : public RenderServerBase {
             glFrontFace(GL_CW);
             glDisable(GL_BLEND);
             drawItems(f.opaque, true);
-            if (f.hasSky) drawSky();
+            if (f.hasSky) {
+                drawRidges();
+                drawSky();
+            }
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
@@ -532,6 +729,13 @@ class GlRenderServer final : public RenderServerBase {
         u.fogParams[0] = f.fog.start;
         u.fogParams[1] = 1.0f / span;
         u.fogParams[2] = f.fog.enabled ? 1.0f : 0.0f;
+        // The map's clip space (-1 to 1) to texture coordinates and depth (0 to 1).
+        Mat4 toTexture = Mat4::translation({0.5f, 0.5f, 0.5f}) * Mat4::scaling({0.5f, 0.5f, 0.5f});
+        std::memcpy(u.shadowMatrix, (toTexture * shadowBox_.viewProjection).data(),
+                    sizeof u.shadowMatrix);
+        u.shadowParams[0] = shadowBox_.texel * 1.5f;  // normal offset, metres
+        u.shadowParams[1] = 0.0004f;                  // depth bias, about 12 cm of the range
+        u.shadowParams[2] = f.time;
         glBindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
         // New storage each frame rather than an update the previous frame may still be reading.
         glBufferData(GL_UNIFORM_BUFFER, sizeof u, &u, GL_STREAM_DRAW);
@@ -553,11 +757,14 @@ class GlRenderServer final : public RenderServerBase {
             }
         }
         const Color fog = effectiveFogColor(f);
-        glUseProgram(mesh_.id);
-        glUniform3f(mesh_.fogColor, fog.r, fog.g, fog.b);
-        glUniform4fv(mesh_.lightPos, kMaxLights, &l.pos[0][0]);
-        glUniform4fv(mesh_.lightColor, kMaxLights, &l.color[0][0]);
-        glUniform4fv(mesh_.lightDir, kMaxLights, &l.dir[0][0]);
+        for (const MeshProgram& mp : variants_) {
+            if (!mp.id) continue;
+            glUseProgram(mp.id);
+            glUniform3f(mp.fogColor, fog.r, fog.g, fog.b);
+            glUniform4fv(mp.lightPos, kMaxLights, &l.pos[0][0]);
+            glUniform4fv(mp.lightColor, kMaxLights, &l.color[0][0]);
+            glUniform4fv(mp.lightDir, kMaxLights, &l.dir[0][0]);
+        }
         glUseProgram(spriteProgram_);
         glUniform3f(uSpriteFog_, fog.r, fog.g, fog.b);
         if (f.hasSky) {
@@ -567,6 +774,34 @@ class GlRenderServer final : public RenderServerBase {
             glUniform3f(sky_.bottom, f.sky.bottom.r, f.sky.bottom.g, f.sky.bottom.b);
             float g = f.sky.sunGlow * f.sun.intensity;
             glUniform3f(sky_.glow, f.sun.color.r * g, f.sun.color.g * g, f.sun.color.b * g);
+            const SkyDesc& k = f.sky;
+            const float cover = clamp01(k.cloudCover);
+            glUniform3f(sky_.cloudColor, k.cloudColor.r, k.cloudColor.g, k.cloudColor.b);
+            glUniform1f(sky_.cloudCover, cover);
+            // The layer is kCloudHeight metres up and one cloud tile spans kCloudTile metres; it
+            // drifts with the wind, wrapped to keep the offset small.
+            constexpr float kCloudHeight = 800.0f, kCloudTile = 6000.0f;
+            const float drift = std::fmod(f.time * k.cloudSpeed / kCloudTile, 1.0f);
+            glUniform4f(sky_.cloudMap, drift, drift * 0.35f, kCloudHeight / kCloudTile,
+                        cover > 0 ? 0.95f - 0.8f * cover : 2.0f);
+            const Vec3 toSun = -f.sun.direction.normalized();
+            const float radius = 0.012f * k.sunDisc;
+            glUniform4f(sky_.sunDisc, toSun.x, toSun.y, toSun.z,
+                        k.sunDisc > 0 ? std::cos(radius) * std::cos(radius) : 2.0f);
+            // Dimmed by a thick cover even between the clouds.
+            const float bright = f.sun.intensity * (1.0f - 0.6f * cover);
+            Color disc = f.sun.color;
+            glUniform3f(sky_.sunDiscColor, std::min(1.0f, 0.4f + disc.r * bright),
+                        std::min(1.0f, 0.4f + disc.g * bright), std::min(1.0f, 0.35f + disc.b * bright));
+            glUseProgram(ridge_.id);
+            const Color h = f.sky.horizon;
+            const Color m = k.mountainColor;
+            glUniform3f(ridge_.nearColor, m.r, m.g, m.b);
+            const Color far = Color(m.r * 0.7f + h.r * 0.3f, m.g * 0.7f + h.g * 0.3f,
+                                    m.b * 0.7f + h.b * 0.3f);
+            glUniform3f(ridge_.farColor, far.r, far.g, far.b);
+            glUniform3f(ridge_.horizon, h.r, h.g, h.b);
+            glUniform1f(ridge_.haze, clamp01(k.haze));
         }
     }
 
@@ -612,8 +847,13 @@ class GlRenderServer final : public RenderServerBase {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         GLsizeiptr bytes = static_cast<GLsizeiptr>(instanceData_.size() * sizeof(InstanceData));
         glBufferData(GL_ARRAY_BUFFER, bytes, instanceData_.data(), GL_STREAM_DRAW);
-        glUseProgram(mesh_.id);
         const MaterialDesc* boundMaterial = nullptr;
+        const MeshProgram* program = nullptr;
+        if (shadowFbo_) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+            glActiveTexture(GL_TEXTURE0);
+        }
         for (size_t i = 0; i < items.size();) {
             const DrawItem& it = items[i];
             size_t j = i + 1;
@@ -623,9 +863,20 @@ class GlRenderServer final : public RenderServerBase {
                     ++j;
             if (it.material != boundMaterial) {
                 const MaterialDesc& m = *it.material;
-                glUniform4f(mesh_.color, m.color.r, m.color.g, m.color.b, m.color.a);
-                glUniform4f(mesh_.emission, m.emission.r, m.emission.g, m.emission.b, 0);
-                glUniform1i(mesh_.unlit, m.unlit ? 1 : 0);
+                const int pattern = static_cast<int>(m.texture);
+                const bool textured = pattern > 0 && pattern < kPatternCount && textures_[pattern];
+                const MeshProgram* want = &variants_[(textured ? 1 : 0) | (shadowFbo_ ? 2 : 0)];
+                if (want != program) {
+                    program = want;
+                    glUseProgram(program->id);
+                }
+                glUniform4f(program->color, m.color.r, m.color.g, m.color.b, m.color.a);
+                glUniform4f(program->emission, m.emission.r, m.emission.g, m.emission.b, 0);
+                glUniform1i(program->unlit, m.unlit ? 1 : 0);
+                if (textured) {
+                    glBindTexture(GL_TEXTURE_2D, textures_[pattern]);
+                    glUniform1f(program->texScale, 1.0f / std::max(m.textureScale, 1e-3f));
+                }
                 boundMaterial = it.material;
             }
             glBindVertexArray(it.mesh->vertexArray);
@@ -643,11 +894,241 @@ class GlRenderServer final : public RenderServerBase {
         }
     }
 
+    // The sun's view of the ground around the camera, depth only. The casters are the opaque
+    // things drawn this frame that cast shadows and stand within the map's square.
+    void drawShadowMap(const FrameView& f) {
+        casters_.clear();
+        const Mat4& vp = shadowBox_.viewProjection;
+        for (const DrawItem& d : f.opaque) {
+            if (!d.material->castsShadow || d.material->unlit) continue;
+            const Vec3 c = vp.transformPoint(d.transform->transformPoint(d.mesh->center));
+            const float r = d.radius / shadowBox_.halfSize;
+            if (std::fabs(c.x) > 1 + r || std::fabs(c.y) > 1 + r) continue;
+            casters_.push_back(d);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, shadowSize_, shadowSize_);
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        if (casters_.empty()) return;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        // Back faces into the map: lit faces then lie in front of what they are compared with.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glCullFace(GL_FRONT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(depthProgram_);
+        glUniformMatrix4fv(uLightViewProj_, 1, GL_FALSE, vp.data());
+        instanceData_.resize(casters_.size());
+        for (size_t i = 0; i < casters_.size(); ++i) {
+            std::memcpy(instanceData_[i].model, casters_[i].transform->data(), sizeof(float) * 16);
+            instanceData_[i].lights = 0;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(instanceData_.size() * sizeof(InstanceData)),
+                     instanceData_.data(), GL_STREAM_DRAW);
+        for (size_t i = 0; i < casters_.size();) {
+            size_t j = i + 1;
+            while (j < casters_.size() && casters_[j].mesh == casters_[i].mesh) ++j;
+            glBindVertexArray(casters_[i].mesh->vertexArray);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            const size_t base = i * sizeof(InstanceData);
+            for (GLuint c = 0; c < 4; ++c)
+                glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                      reinterpret_cast<void*>(base + c * 16));
+            glVertexAttribIPointer(7, 1, GL_UNSIGNED_INT, sizeof(InstanceData),
+                                   reinterpret_cast<void*>(base + offsetof(InstanceData, lights)));
+            glDrawElementsInstanced(GL_TRIANGLES, casters_[i].mesh->indexCount, GL_UNSIGNED_INT,
+                                    nullptr, static_cast<GLsizei>(j - i));
+            ++stats_.drawCalls;
+            i = j;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glCullFace(GL_BACK);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindVertexArray(0);
+    }
+
+    void drawRidges() {
+        glUseProgram(ridge_.id);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(ridgeVao_);
+        glDrawArrays(GL_TRIANGLES, 0, ridgeVertexCount_);
+        ++stats_.drawCalls;
+        glEnable(GL_CULL_FACE);
+    }
+
+    // Two rings of ridges, the far one taller and paler; each vertex is a direction from the
+    // camera and a shade code (see kRidgeVertex).
+    void buildRidges() {
+        constexpr int kSegments = 120;
+        std::vector<float> v;
+        for (int ring = 0; ring < 2; ++ring) {
+            const float phase = ring == 0 ? 0.4f : 2.1f, scale = ring == 0 ? 0.75f : 1.15f;
+            const float code = ring == 0 ? 0.0f : 2.0f;
+            for (int i = 0; i < kSegments; ++i) {
+                const float a0 = kPi * 2 * static_cast<float>(i) / kSegments;
+                const float a1 = kPi * 2 * static_cast<float>(i + 1) / kSegments;
+                const float h0 = ridgeHeight(a0, phase) * scale, h1 = ridgeHeight(a1, phase) * scale;
+                const float foot = -0.08f;
+                auto put3 = [&](float a, float y, float shade) {
+                    v.insert(v.end(), {std::cos(a), y, std::sin(a), shade});
+                };
+                put3(a0, foot, code);
+                put3(a1, foot, code);
+                put3(a1, h1, code + 1);
+                put3(a0, foot, code);
+                put3(a1, h1, code + 1);
+                put3(a0, h0, code + 1);
+            }
+        }
+        ridgeVertexCount_ = static_cast<GLsizei>(v.size() / 4);
+        glGenVertexArrays(1, &ridgeVao_);
+        glGenBuffers(1, &ridgeVbo_);
+        glBindVertexArray(ridgeVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, ridgeVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                              reinterpret_cast<void*>(3 * sizeof(float)));
+        glBindVertexArray(0);
+    }
+
+    static GLuint uploadPicture(const Picture& base, bool mono) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        std::vector<Picture> chain = mipChain(base);
+        std::vector<uint8_t> grey;
+        for (size_t level = 0; level < chain.size(); ++level) {
+            const Picture& p = chain[level];
+            if (mono) {
+                grey.resize(static_cast<size_t>(p.size) * static_cast<size_t>(p.size));
+                for (size_t i = 0; i < grey.size(); ++i) grey[i] = p.rgba[i * 4];
+            }
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), mono ? GL_R8 : GL_RGBA8, p.size,
+                         p.size, 0, mono ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                         mono ? static_cast<const void*>(grey.data()) : p.rgba.data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(chain.size() - 1));
+        // Nearest mip level, blended texels: far cheaper than blending two levels in software,
+        // and the patterns are soft enough that the step between levels does not show.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        return t;
+    }
+
+    void buildTextures() {
+        for (int i = 1; i < kPatternCount; ++i) {
+            const auto pattern = static_cast<SurfaceTexture>(i);
+            textures_[i] = uploadPicture(paintTexture(pattern, textureSize(quality_, pattern)), false);
+        }
+        cloudTexture_ = uploadPicture(paintClouds(quality_ == GraphicsQuality::Low ? 64 : 128), true);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    void releaseTextures() {
+        glDeleteTextures(kPatternCount, textures_);
+        glDeleteTextures(1, &cloudTexture_);
+        std::fill(std::begin(textures_), std::end(textures_), 0u);
+        cloudTexture_ = 0;
+    }
+
+    void buildShadowMap() {
+        const ShadowSettings ss = shadowSettings(quality_);
+        if (ss.mapSize <= 0) return;
+        glGenTextures(1, &shadowTexture_);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, ss.mapSize, ss.mapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // Outside the map nothing is in shadow.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const float border[4] = {1, 1, 1, 1};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        if (!ok) {
+            log::warn("render: no shadow map could be made; drawing without shadows");
+            releaseShadowMap();
+            return;
+        }
+        shadowSize_ = ss.mapSize;
+    }
+
+    void releaseShadowMap() {
+        if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+        if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+        shadowFbo_ = shadowTexture_ = 0;
+        shadowSize_ = 0;
+    }
+
+    // The mesh shader in four variants: with or without a pattern, with or without shadows
+    // (those only when the quality has them).
+    Status buildPrograms() {
+        const ShadowSettings ss = shadowSettings(quality_);
+        for (int v = 0; v < 4; ++v) {
+            const bool textured = (v & 1) != 0, shadowed = (v & 2) != 0;
+            if (shadowed && ss.mapSize <= 0) continue;
+            std::string defines;
+            if (textured) defines += "#define TEXTURED 1\n";
+            if (shadowed) defines += "#define SHADOWED 1\n#define SHADOW_TAPS " + std::to_string(ss.taps) + "\n";
+            std::string error;
+            MeshProgram& mp = variants_[v];
+            mp.id = link(kMeshVertex, kMeshFragment, &error, defines.c_str());
+            if (!mp.id) return Error{"render: shader build failed: " + error};
+            auto at = [&](const char* name) { return glGetUniformLocation(mp.id, name); };
+            mp.color = at("uColor");
+            mp.emission = at("uEmission");
+            mp.unlit = at("uUnlit");
+            mp.fogColor = at("uFogColor");
+            mp.lightPos = at("uLightPos");
+            mp.lightColor = at("uLightColor");
+            mp.lightDir = at("uLightDir");
+            mp.texScale = at("uTexScale");
+            glUseProgram(mp.id);
+            glUniform1i(at("uTexture"), 0);
+            glUniform1i(at("uShadowMap"), 1);
+            glUniform1f(at("uShadowTexel"), ss.mapSize > 0 ? 1.0f / static_cast<float>(ss.mapSize) : 0.0f);
+        }
+        return Status::success();
+    }
+
+    void releasePrograms() {
+        for (MeshProgram& mp : variants_) {
+            if (mp.id) glDeleteProgram(mp.id);
+            mp = MeshProgram{};
+        }
+    }
+
     void drawSky() {
         glUseProgram(skyProgram_);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glBindVertexArray(skyVao_);
+        glBindTexture(GL_TEXTURE_2D, cloudTexture_);
         glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
         ++stats_.drawCalls;
         glEnable(GL_CULL_FACE);
@@ -811,11 +1292,27 @@ class GlRenderServer final : public RenderServerBase {
     struct MeshProgram {
         GLuint id = 0;
         GLint color = -1, emission = -1, unlit = -1, fogColor = -1;
-        GLint lightPos = -1, lightColor = -1, lightDir = -1;
-    } mesh_;
+        GLint lightPos = -1, lightColor = -1, lightDir = -1, texScale = -1;
+    };
+    MeshProgram variants_[4];  // bit 0: textured, bit 1: shadowed
     struct SkyProgram {
         GLint top = -1, horizon = -1, bottom = -1, glow = -1;
+        GLint cloudColor = -1, cloudCover = -1, cloudMap = -1, sunDisc = -1, sunDiscColor = -1;
     } sky_;
+    struct RidgeProgram {
+        GLuint id = 0;
+        GLint nearColor = -1, farColor = -1, horizon = -1, haze = -1;
+    } ridge_;
+    GLuint ridgeVao_ = 0, ridgeVbo_ = 0;
+    GLsizei ridgeVertexCount_ = 0;
+    GLuint textures_[kPatternCount] = {};
+    GLuint cloudTexture_ = 0;
+    GLuint depthProgram_ = 0;
+    GLint uLightViewProj_ = -1;
+    GLuint shadowFbo_ = 0, shadowTexture_ = 0;
+    int shadowSize_ = 0;
+    ShadowBox shadowBox_;
+    std::vector<DrawItem> casters_;
     GLuint skyProgram_ = 0, spriteProgram_ = 0;
     GLint uSoft_ = -1, uAdditive_ = -1, uSpriteFog_ = -1;
 

@@ -301,6 +301,7 @@ void RenderServerBase::releaseGpuCopies() {
 // --- Frames ----------------------------------------------------------------------------------
 
 void RenderServerBase::update(float dt) {
+    if (dt > 0) elapsed_ += dt;
     emitters_.forEach([&](uint32_t, EmitterRecord& e) { e.sim.update(dt); });
 }
 
@@ -345,11 +346,52 @@ void RenderServerBase::renderWith(const CameraDesc& camera, CameraId id) {
     drawFrame(frame_, true);
 }
 
-void RenderServerBase::prepareFrame(const CameraDesc& cam, Extent size) {
+float drawDistanceScale(GraphicsQuality quality) {
+    switch (quality) {
+        case GraphicsQuality::Low: return 0.6f;
+        case GraphicsQuality::Medium: return 0.8f;
+        case GraphicsQuality::High: break;
+    }
+    return 1.0f;
+}
+
+ShadowBox fitShadowBox(Vec3 cameraPosition, Vec3 cameraForward, Vec3 sunDirection,
+                       float halfSize, int mapSize, float depthRange) {
+    ShadowBox box;
+    box.halfSize = std::max(halfSize, 1.0f);
+    box.texel = 2 * box.halfSize / static_cast<float>(std::max(mapSize, 1));
+    Vec3 sun = sunDirection.normalized();
+    if (sun.lengthSquared() < 0.5f) sun = Vec3{0, -1, 0};
+    // Ahead along the level heading; looking straight down keeps the square centred.
+    Vec3 heading{cameraForward.x, 0, cameraForward.z};
+    heading = heading.lengthSquared() > 1e-6f ? heading.normalized() : Vec3::zero();
+    Vec3 focus = cameraPosition + heading * (box.halfSize * 0.55f);
+    // The sun's view: a rotation only, so the texel grid is fixed in the world and snapping the
+    // centre to it keeps every shadow edge on the same texels.
+    Vec3 up = std::fabs(sun.y) > 0.99f ? Vec3::forward() : Vec3::up();
+    Mat4 lightView = Mat4::view(Vec3::zero(), Quat::lookRotation(sun, up));
+    Vec3 c = lightView.transformPoint(focus);
+    c.x = std::round(c.x / box.texel) * box.texel;
+    c.y = std::round(c.y / box.texel) * box.texel;
+    box.center = c;
+    const float h = box.halfSize;
+    box.viewProjection =
+        Mat4::orthographic(c.x - h, c.x + h, c.y - h, c.y + h, c.z - depthRange, c.z + depthRange) *
+        lightView;
+    return box;
+}
+
+void RenderServerBase::prepareFrame(const CameraDesc& camIn, Extent size) {
     FrameView& f = frame_;
+    // The quality's draw distance, here so that the headless and the drawn frames cull alike.
+    const float reach = drawDistanceScale(quality_);
+    CameraDesc cam = camIn;
+    cam.farPlane *= reach;
+    for (float& d : cam.layerCullDistances) d *= reach;
     f.hasCamera = true;
     f.camera = cam;
     f.size = size;
+    f.time = static_cast<float>(elapsed_);
     float aspect = size.height > 0 ? static_cast<float>(size.width) / size.height : 1.0f;
     float nearPlane = std::max(cam.nearPlane, 1e-3f);
     float farPlane = std::max(cam.farPlane, nearPlane + 1e-3f);
@@ -361,6 +403,9 @@ void RenderServerBase::prepareFrame(const CameraDesc& cam, Extent size) {
     f.sun = sun_;
     f.ambient = ambient_;
     f.fog = fog_;
+    // Fog scales with the reach and is thick before the far plane, so the cut never shows.
+    f.fog.end = std::min(fog_.end * reach, farPlane * 0.97f);
+    f.fog.start = std::min(fog_.start * reach, f.fog.end * 0.9f);
     const SkyDesc* sky = skies_.get(currentSky_.value);
     f.hasSky = sky != nullptr;
     if (sky) f.sky = *sky;

@@ -57,6 +57,24 @@ struct FrameLight {
     float distance = 0;
 };
 
+/// How far a quality lets the camera see: its far plane, layer distances and fog scale by this.
+float drawDistanceScale(GraphicsQuality quality);
+
+/// The square of ground, seen from the sun, that a shadow map covers.
+struct ShadowBox {
+    Mat4 viewProjection;  ///< world to the map's clip space (-1 to 1 on every axis)
+    Vec3 center;          ///< in the sun's view space, snapped to whole texels
+    float halfSize = 0;   ///< metres from the centre to an edge of the square
+    float texel = 0;      ///< metres one map texel covers
+};
+
+/// Fits a shadow map of `mapSize`² texels over a square `halfSize` metres from its centre to
+/// an edge, placed ahead of the camera along its level heading so that the camera sits inside
+/// it with room behind. The centre moves in whole texels, so the shadows' edges do not crawl as
+/// the camera moves. `depthRange` metres toward and away from the sun are covered.
+ShadowBox fitShadowBox(Vec3 cameraPosition, Vec3 cameraForward, Vec3 sunDirection,
+                       float halfSize, int mapSize, float depthRange = 150.0f);
+
 /// Everything the drawing half needs for one view.
 struct FrameView {
     bool hasCamera = false;  ///< false: no enabled camera, only the background and the UI
@@ -74,6 +92,7 @@ struct FrameView {
     FogDesc fog;
     bool hasSky = false;
     SkyDesc sky;
+    float time = 0;  ///< seconds of game time the server has been updated for (clouds drift)
 };
 
 class RenderServerBase : public RenderServer {
@@ -176,6 +195,7 @@ class RenderServerBase : public RenderServer {
     float renderScale_ = 1;
     GraphicsQuality quality_ = GraphicsQuality::High;
     std::function<void()> ui_;
+    double elapsed_ = 0;  ///< seconds of update() so far
 
   private:
     void renderWith(const CameraDesc& camera, CameraId id);

@@ -90,12 +90,19 @@ struct SunDesc {
 };
 
 /// A gradient sky. Colours blend from `horizon` to `top` above the horizon and to `bottom` below
-/// it; `sunGlow` (0 to 1) brightens the sky around the sun's direction.
+/// it; `sunGlow` (0 to 1) brightens the sky around the sun's direction. Over it: the sun's disc,
+/// a layer of drifting clouds and a ring of distant mountains on the horizon, veiled by haze.
 struct SkyDesc {
     Color top = Color::hex(0x3f7fd0);
     Color horizon = Color::hex(0xcfe3f2);
     Color bottom = Color::hex(0x8c9aa6);
     float sunGlow = 0.5f;
+    float cloudCover = 0.4f;  ///< 0 a clear sky to 1 overcast
+    Color cloudColor = Color::hex(0xf7f8fb);
+    float cloudSpeed = 12.0f;                     ///< metres per second the clouds drift
+    Color mountainColor = Color::hex(0x62788a);  ///< the ridges' own colour, before haze
+    float haze = 0.5f;     ///< 0 to 1: how far the air fades the mountains into the horizon
+    float sunDisc = 1.0f;  ///< size of the sun's disc, 1 about as seen; 0 hides it
 };
 
 /// Linear distance fog from `start` (clear) to `end` (all fog), in metres along the view.

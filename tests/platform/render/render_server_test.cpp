@@ -139,6 +139,35 @@ TEST_P(CullTest, DrawsOnlyWhatTheCameraSees) {
 INSTANTIATE_TEST_SUITE_P(Cases, CullTest, ::testing::ValuesIn(kCull),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+// Quality sets how far the camera sees, in the null server as in the drawn one: the far plane
+// and every layer's distance shrink together.
+struct ReachCase {
+    GraphicsQuality quality;
+    float farthestDrawn;  // metres along the view, for the far plane of 1000 m
+};
+
+TEST_F(NullServerTest, QualityScalesTheFarPlaneAndLayerDistances) {
+    const ReachCase cases[] = {{GraphicsQuality::Low, 600},
+                               {GraphicsQuality::Medium, 800},
+                               {GraphicsQuality::High, 1000}};
+    for (const ReachCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.quality));
+        server->setQuality(c.quality);
+        const float scale = c.farthestDrawn / 1000;
+        InstanceId near = cubeAt({0, 0, c.farthestDrawn - 5});
+        InstanceId far = cubeAt({0, 0, c.farthestDrawn + 5});
+        // Layer 16 reaches 80 m at full distance.
+        InstanceId layerNear = cubeAt({0, 0, 80 * scale - 2}, 16);
+        InstanceId layerFar = cubeAt({0, 0, 80 * scale + 2}, 16);
+        server->render(layerCamera());
+        RenderStats s = server->lastFrameStats();
+        EXPECT_EQ(s.instancesDrawn, 2);
+        EXPECT_EQ(s.culledByDistance, 1);  // the layer's
+        EXPECT_EQ(s.culledByFrustum, 1);   // beyond the far plane
+        for (InstanceId id : {near, far, layerNear, layerFar}) server->destroyInstance(id);
+    }
+}
+
 TEST_F(NullServerTest, CountsWhyThingsWereNotDrawn) {
     cubeAt({0, 0, 100}, 16);  // too far for its layer
     cubeAt({0, 0, -10});      // behind
