@@ -135,7 +135,7 @@ TEST_F(Looks, BrakeLightsComeOnOnceWhileBrakingAndGoOffWhenReleased) {
 TEST_F(Looks, APoliceCarFlashesItsLampsOnTheSiren) {
     Audio::start(true);
     world();
-    GameObject& c = car({Color::hex(0x1b2a4a), true});
+    GameObject& c = car({.body = Color::hex(0x1b2a4a), .police = true});
     auto* police = c.getComponent<PoliceLights>();
     ASSERT_NE(police, nullptr);
     EXPECT_TRUE(police->activeLight);
