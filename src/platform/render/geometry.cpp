@@ -476,7 +476,7 @@ struct CarPlan {
     std::vector<ProfilePoint> profile;
     float ride = 0.24f;     // the sills' underside above the road
     float wellTop = 0.76f;  // the wheel wells' roof
-    float tumble = 0.05f;   // each side: how much the top edge is tucked in from the sides
+    float tumble = 0.05f;   // each side: how far the sides lean in over 0.6 m of height
     Cabin cabin;
     Color paint, doors, roof;
     float doorsRear = 0, doorsFront = 0;  // z range painted `doors`, empty for none
@@ -532,12 +532,15 @@ void addBodyLoft(MeshData& m, const CarPlan& plan) {
         ProfilePoint p[2] = {profileAt(plan.profile, z[0]), profileAt(plan.profile, z[1])};
         float bottom[2] = {inWell(z[0]) ? plan.wellTop : plan.ride,
                            inWell(z[1]) ? plan.wellTop : plan.ride};
+        // The sides lean in by the same slope everywhere, so that every side face stays flat
+        // across the steps into the wells.
+        const float lean = plan.tumble / 0.6f;
         std::array<Vec3, 8> c;
         for (int k = 0; k < 8; ++k) {
             const int e = (k & 4) ? 1 : 0;
-            const bool top = k & 2;
-            float hw = top ? p[e].halfWidth - plan.tumble : p[e].halfWidth;
-            c[k] = {(k & 1) ? hw : -hw, top ? p[e].top : bottom[e], z[e]};
+            const float y = (k & 2) ? p[e].top : bottom[e];
+            const float hw = p[e].halfWidth - lean * (y - plan.ride);
+            c[k] = {(k & 1) ? hw : -hw, y, z[e]};
         }
         const float mid = (z[0] + z[1]) * 0.5f;
         const bool door = mid > plan.doorsRear && mid < plan.doorsFront;
@@ -919,7 +922,7 @@ MeshData wheel(float radius, float width, int segments, const WheelStyle& style)
     // Spokes from the hub to the rim, standing proud of the dish on both faces.
     for (int i = 0; i < style.spokes; ++i) {
         float a = 360.0f * static_cast<float>(i) / static_cast<float>(style.spokes);
-        MeshData spoke = box({width + 0.04f, rim * 0.22f, rim * 0.9f}, style.spoke);
+        MeshData spoke = box({width + 0.03f, rim * 0.22f, rim * 0.9f}, style.spoke);
         m.append(spoke, Mat4::trs(Quat::angleAxis(a, Vec3::right()) * Vec3{0, 0, rim * 0.5f},
                                   Quat::angleAxis(a, Vec3::right()), Vec3::one()));
     }
