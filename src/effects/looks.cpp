@@ -45,24 +45,69 @@ const engine::Material& white() {
     return m;
 }
 
+// Lamps and glass let light through: they cast no shadow.
 engine::Material lampMaterial(Color c, bool lit) {
-    if (lit) return engine::Material::create({c, c, true}, "lamp lit");
-    return engine::Material::create({Color(c.r * 0.35f, c.g * 0.35f, c.b * 0.35f)}, "lamp dark");
+    if (lit)
+        return engine::Material::create(
+            {.color = c, .emission = c, .unlit = true, .castsShadow = false}, "lamp lit");
+    return engine::Material::create(
+        {.color = Color(c.r * 0.35f, c.g * 0.35f, c.b * 0.35f), .castsShadow = false},
+        "lamp dark");
 }
 
-struct ColorKey {
-    float r, g, b;
-    bool operator<(const ColorKey& o) const { return std::tie(r, g, b) < std::tie(o.r, o.g, o.b); }
+// The glass's vertex colours carry its sheen; a faint bluish glow keeps it from reading as a
+// black hole in the shade.
+const engine::Material& glassMaterial() {
+    static engine::Material m = engine::Material::create(
+        {.emission = Color(0.04f, 0.06f, 0.09f), .castsShadow = false}, "vehicle glass");
+    return m;
+}
+
+// Head and tail lamps glow in their own colours, day and night.
+const engine::Material& lampsMaterial() {
+    static engine::Material m =
+        engine::Material::create({.unlit = true, .castsShadow = false}, "vehicle lamps");
+    return m;
+}
+
+using ShapeKey = std::tuple<int, float, float, float>;
+
+// One look's meshes, shared by every vehicle that wears it.
+struct VehicleMeshes {
+    engine::geometry::VehicleShape shape;  // the layout: lamp and wheel places
+    engine::Mesh body, glass, lamps, wheel;
 };
 
-const engine::Mesh& carBodyMesh(Color body) {
-    static std::map<ColorKey, engine::Mesh> cache;
-    auto [it, fresh] = cache.try_emplace({body.r, body.g, body.b});
-    if (fresh) {
-        engine::geometry::VehicleStyle style;
-        style.body = body;
-        it->second = engine::Mesh::create(engine::geometry::carBody(4.2f, style).body, "car body");
+VehicleMeshes makeMeshes(engine::geometry::VehicleShape shape, const char* name) {
+    VehicleMeshes v;
+    v.body = engine::Mesh::create(shape.body, name);
+    v.glass = engine::Mesh::create(shape.glass, "vehicle glass");
+    v.lamps = engine::Mesh::create(shape.lamps, "vehicle lamps");
+    v.wheel = engine::Mesh::create(
+        engine::geometry::wheel(shape.wheelRadius, shape.wheelWidth, 16, shape.wheelStyle),
+        "wheel");
+    v.shape = std::move(shape);
+    return v;
+}
+
+engine::geometry::VehicleStyle paint(Color body) {
+    engine::geometry::VehicleStyle style;
+    style.body = body;
+    return style;
+}
+
+const VehicleMeshes& carMeshes(const CarLook& look) {
+    using engine::geometry::CarShape;
+    static std::map<ShapeKey, VehicleMeshes> cache;
+    CarShape shape = look.police ? CarShape::Saloon : look.shape;
+    engine::geometry::VehicleStyle style = paint(look.body);
+    if (look.police) {
+        style.body = Color::hex(0x17181b);
+        style.livery = Color::hex(0xeeeeea);
     }
+    ShapeKey key{static_cast<int>(shape), style.body.r, style.body.g, style.body.b};
+    auto [it, fresh] = cache.try_emplace(key);
+    if (fresh) it->second = makeMeshes(engine::geometry::carBody(shape, style), "car body");
     return it->second;
 }
 
@@ -88,23 +133,14 @@ void addRider(engine::MeshData& m, Color helmet) {
     }
 }
 
-const engine::Mesh& bikeBodyMesh(Color body) {
-    static std::map<ColorKey, engine::Mesh> cache;
-    auto [it, fresh] = cache.try_emplace({body.r, body.g, body.b});
+const VehicleMeshes& bikeMeshes(Color body) {
+    static std::map<ShapeKey, VehicleMeshes> cache;
+    auto [it, fresh] = cache.try_emplace({-1, body.r, body.g, body.b});
     if (fresh) {
-        engine::geometry::VehicleStyle style;
-        style.body = body;
-        engine::MeshData m = engine::geometry::motorbikeBody(style).body;
-        addRider(m, body);
-        it->second = engine::Mesh::create(std::move(m), "motorbike and rider");
+        engine::geometry::VehicleShape shape = engine::geometry::motorbikeBody(paint(body));
+        addRider(shape.body, body);
+        it->second = makeMeshes(std::move(shape), "motorbike and rider");
     }
-    return it->second;
-}
-
-const engine::Mesh& wheelMesh(float radius, float width) {
-    static std::map<std::pair<float, float>, engine::Mesh> cache;
-    auto [it, fresh] = cache.try_emplace({radius, width});
-    if (fresh) it->second = engine::Mesh::create(engine::geometry::wheel(radius, width), "wheel");
     return it->second;
 }
 
@@ -329,29 +365,37 @@ bool photoMode() {
     return s_photoMode;
 }
 
+namespace {
+
+// The painted body below the root, its glass and lamps below it, and a wheel on every visual.
+GameObject& dressBody(GameObject& root, std::span<GameObject* const> wheels,
+                      const VehicleMeshes& meshes, float drop) {
+    GameObject& body = child(root, "Body", {0, -drop, 0});
+    draw(body, meshes.body, white());
+    draw(child(body, "Glass"), meshes.glass, glassMaterial());
+    draw(child(body, "Lamps"), meshes.lamps, lampsMaterial());
+    for (GameObject* w : wheels)
+        if (w) draw(*w, meshes.wheel, white());
+    brakeLights(root, body, meshes.shape.brakeLightOffsets, meshes.shape.brakeLightSize);
+    return body;
+}
+
+}  // namespace
+
 engine::VehicleVisuals carVisuals(CarLook look) {
     return [look](GameObject& root, std::span<GameObject* const> wheels) {
-        const engine::geometry::VehicleShape shape = engine::geometry::carBody(4.2f);
+        const VehicleMeshes& meshes = carMeshes(look);
         // The body's origin is on the road; the root sits at the top of the suspension, which
         // holds the wheel centres about 0.24 m lower at rest.
-        GameObject& body = child(root, "Body", {0, -0.58f, 0});
-        draw(body, carBodyMesh(look.body), white());
-        for (GameObject* w : wheels)
-            if (w) draw(*w, wheelMesh(0.36f, 0.26f), white());
-        brakeLights(root, body, shape.brakeLightOffsets, {0.36f, 0.14f, 0.05f});
+        GameObject& body = dressBody(root, wheels, meshes, 0.58f);
         tyreParts(root, wheels, 0.55f);
-        if (look.police) lightBar(root, body, shape.roofOffset);
+        if (look.police) lightBar(root, body, meshes.shape.roofOffset);
     };
 }
 
 engine::VehicleVisuals bikeVisuals(Color bodyColor) {
     return [bodyColor](GameObject& root, std::span<GameObject* const> wheels) {
-        const engine::geometry::VehicleShape shape = engine::geometry::motorbikeBody();
-        GameObject& body = child(root, "Body", {0, -0.56f, 0});
-        draw(body, bikeBodyMesh(bodyColor), white());
-        for (GameObject* w : wheels)
-            if (w) draw(*w, wheelMesh(0.33f, 0.14f), white());
-        brakeLights(root, body, shape.brakeLightOffsets, {0.16f, 0.07f, 0.04f});
+        dressBody(root, wheels, bikeMeshes(bodyColor), 0.56f);
         tyreParts(root, wheels, 0.55f);
     };
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/math.h"
+#include "platform/render/geometry.h"
 #include "platform/render/render_types.h"
 #include "platform/vehicles/vehicle_templates.h"
 
@@ -16,15 +17,19 @@ namespace effects {
 
 struct CarLook {
     engine::Color body = engine::Color::hex(0xd9342b);
-    /// A light bar with red and blue lamps on the roof, flashing with the siren.
+    engine::geometry::CarShape shape = engine::geometry::CarShape::Hatchback;
+    /// The saloon in black and white (`body` and `shape` unused) with a light bar on the roof,
+    /// its red and blue lamps flashing with the siren.
     bool police = false;
 };
 
-/// Body and cabin, wheels on the wheels' "Visual" objects, brake lights switched by a
-/// LightsController, tyre marks on every wheel, wheel smoke enabled once at start; police cars
-/// also get the light bar and PoliceLights on the "Siren" source.
+/// Body (painted "Body", with its "Glass" and its always-lit "Lamps" below it), wheels on the
+/// wheels' "Visual" objects, brake lights switched by a LightsController, tyre marks on every
+/// wheel, wheel smoke enabled once at start; police cars also get the light bar and
+/// PoliceLights on the "Siren" source.
 engine::VehicleVisuals carVisuals(CarLook look);
-/// The same for a motorbike and its rider: two wheels, one brake light, tyre marks and smoke.
+/// The same for a motorbike and its rider (helmet in the bike's colour): two wheels, one brake
+/// light, tyre marks and smoke.
 engine::VehicleVisuals bikeVisuals(engine::Color body);
 
 struct WorldOptions {

@@ -10,9 +10,16 @@
 namespace scenes {
 
 namespace {
-constexpr engine::Color kColours[kVehicleCount] = {
-    engine::Color::hex(0xd9342b), engine::Color::hex(0x2d6cdf), engine::Color::hex(0xf2b705),
-    engine::Color::hex(0x1f9e5a), engine::Color::hex(0x7b2cbf)};
+using engine::geometry::CarShape;
+
+// From the starter to the fastest, as the garage's stats climb: a hatchback, a sports coupe, a
+// muscle car, a rally off-roader and a wedge.
+constexpr effects::CarLook kLooks[kVehicleCount] = {
+    {.body = engine::Color::hex(0xd9342b), .shape = CarShape::Hatchback},
+    {.body = engine::Color::hex(0x2d6cdf), .shape = CarShape::Coupe},
+    {.body = engine::Color::hex(0xf2b705), .shape = CarShape::Muscle},
+    {.body = engine::Color::hex(0x1f9e5a), .shape = CarShape::Rally},
+    {.body = engine::Color::hex(0x7b2cbf), .shape = CarShape::Wedge}};
 /// km/h added to the speed stat: the first car's 80 gives 150 km/h.
 constexpr float kTopSpeedBase = 70;
 
@@ -22,7 +29,7 @@ int known(int id) {
 }  // namespace
 
 effects::CarLook playerCarLook(int id) {
-    return {.body = kColours[known(id) - 1]};
+    return kLooks[known(id) - 1];
 }
 
 engine::CarTemplateOptions playerCarOptions(int id) {

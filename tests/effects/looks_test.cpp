@@ -1,6 +1,7 @@
 // The looks the scene builders use: dressed vehicles and worlds, headless.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "effects/CameraEffects.h"
@@ -132,10 +133,59 @@ TEST_F(Looks, BrakeLightsComeOnOnceWhileBrakingAndGoOffWhenReleased) {
     EXPECT_TRUE(allActive(lights.Lights, false));
 }
 
+TEST_F(Looks, WheelsTurnWithTheRoadAndTheFrontOnesSteer) {
+    world();
+    GameObject& c = car({.shape = geometry::CarShape::Rally});
+    auto& drive = *c.getComponent<CarController>();
+    std::vector<Transform*> visuals;
+    for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"})
+        visuals.push_back(c.transform().find(w)->find("Visual"));
+    // A wheel's pose seen from the car.
+    auto pose = [&](int i) { return c.transform().rotation().inverse() * visuals[i]->rotation(); };
+    const float step = Time::kFixedDeltaTime;
+
+    drive.input.throttle = 1;
+    frames(120, step);
+    // Coasting, so no tyre spins or slides: each wheel turns by the distance over its radius.
+    drive.input = {};
+    Quat last[4];
+    for (int i = 0; i < 4; ++i) last[i] = pose(i);
+    float turned[4] = {};
+    const Vec3 from = c.transform().position();
+    for (int f = 0; f < 40; ++f) {
+        frames(1, step);
+        for (int i = 0; i < 4; ++i) {
+            Quat q = pose(i), d = last[i].inverse() * q;
+            float deg = 2 * std::atan2(d.x, d.w) * kRadToDeg;  // about the axle
+            if (deg > 180) deg -= 360;
+            if (deg < -180) deg += 360;
+            turned[i] += deg;
+            last[i] = q;
+        }
+    }
+    const float rolled = (c.transform().position() - from).length();
+    ASSERT_GT(rolled, 5) << "the car should be moving";
+    const float expected = rolled / 0.36f * kRadToDeg;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(turned[i], expected, 0.15f * expected) << "wheel " << i << ", rolling forward";
+
+    // Steering to the right turns the front wheels, and only them, that way.
+    drive.input.steer = 1;
+    frames(10, step);
+    for (int i = 0; i < 4; ++i) {
+        Vec3 axle = pose(i) * Vec3::right();  // the spin leaves the axle where it is
+        float yaw = std::atan2(-axle.z, axle.x) * kRadToDeg;
+        if (i < 2)
+            EXPECT_GT(yaw, 10) << "front wheel " << i;
+        else
+            EXPECT_NEAR(yaw, 0, 0.5f) << "rear wheel " << i;
+    }
+}
+
 TEST_F(Looks, APoliceCarFlashesItsLampsOnTheSiren) {
     Audio::start(true);
     world();
-    GameObject& c = car({Color::hex(0x1b2a4a), true});
+    GameObject& c = car({.body = Color::hex(0x1b2a4a), .police = true});
     auto* police = c.getComponent<PoliceLights>();
     ASSERT_NE(police, nullptr);
     EXPECT_TRUE(police->activeLight);

@@ -1,5 +1,6 @@
 #include "platform/render/geometry.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -444,78 +445,491 @@ MeshData checkpointGate(float width, float height, float postSize, Color color) 
     return m;
 }
 
-VehicleShape carBody(float length, const VehicleStyle& st) {
-    VehicleShape v;
-    MeshData& m = v.body;
-    // Laid out for a 4.2 m car, then scaled. The wheels stand outside a narrow body, under
-    // flared arches, so that they read clearly from the chase camera.
-    addTaperedBox(m, 0, 0.28f, 0.74f, -2.0f, 2.0f, -1.95f, 1.8f, 1.6f, 1.56f, st.body);
-    addTaperedBox(m, 0, 0.74f, 1.2f, -1.3f, 0.95f, -1.02f, 0.3f, 1.5f, 1.24f, st.glass);
-    addBox(m, {0, 1.24f, -0.36f}, {1.28f, 0.08f, 1.38f}, st.body);
-    addBox(m, {0, 0.36f, 2.04f}, {1.58f, 0.2f, 0.1f}, st.trim);
-    addBox(m, {0, 0.36f, -2.04f}, {1.58f, 0.2f, 0.1f}, st.trim);
-    for (float s : {-1.0f, 1.0f}) {
-        addBox(m, {s * 0.86f, 0.38f, 0}, {0.14f, 0.16f, 1.7f}, st.trim);
-        addBox(m, {s * 0.84f, 0.745f, 1.35f}, {0.34f, 0.07f, 0.86f}, st.body);
-        addBox(m, {s * 0.84f, 0.745f, -1.35f}, {0.34f, 0.07f, 0.86f}, st.body);
-        addBox(m, {s * 0.52f, 0.6f, 1.91f}, {0.34f, 0.1f, 0.04f}, st.headLight);
-        addBox(m, {s * 0.55f, 0.6f, -1.97f}, {0.3f, 0.1f, 0.04f}, st.tailLight);
-    }
-    // Rear wing on two struts.
-    addBox(m, {0, 0.98f, -1.82f}, {1.5f, 0.05f, 0.3f}, st.trim);
-    addBox(m, {-0.5f, 0.85f, -1.82f}, {0.06f, 0.22f, 0.12f}, st.trim);
-    addBox(m, {0.5f, 0.85f, -1.82f}, {0.06f, 0.22f, 0.12f}, st.trim);
+namespace {
 
+// ---- cars ---------------------------------------------------------------------------------------
+//
+// Every body is built round the wheels the car's physics has: 1.6 m apart, axles at z = 1.35 and
+// z = -1.3. The body's sides come down to the sills except over the wheels, where wells open to
+// the top of the tyre; a narrow dark tub fills the wells' inner side.
+
+constexpr float kTrack = 0.8f, kFrontAxle = 1.35f, kRearAxle = -1.3f;
+constexpr float kWellHalf = 0.44f;  // half the length of a wheel well
+constexpr float kWellStep = 0.02f;  // the well's front and rear walls, nearly upright
+
+// The body's top edge seen from the side, rear to front: its height and the half width of the
+// sides there.
+struct ProfilePoint {
+    float z, top, halfWidth;
+};
+
+// The glasshouse: a tapered block from the belt line to the roof.
+struct Cabin {
+    float belt, roof;
+    float rearBase, roofRear, roofFront, frontBase;  // z along the belt and along the roof
+    float baseHalfWidth, roofHalfWidth;
+    bool bPillar = true;
+    float cPillar = 0.06f;  // half width of the rear pillars, along the side glass
+};
+
+struct CarPlan {
+    std::vector<ProfilePoint> profile;
+    float ride = 0.24f;     // the sills' underside above the road
+    float wellTop = 0.76f;  // the wheel wells' roof
+    float tumble = 0.05f;   // each side: how far the sides lean in over 0.6 m of height
+    Cabin cabin;
+    Color paint, doors, roof;
+    float doorsRear = 0, doorsFront = 0;  // z range painted `doors`, empty for none
+    Color trim;
+};
+
+ProfilePoint profileAt(const std::vector<ProfilePoint>& p, float z) {
+    if (z <= p.front().z) return p.front();
+    for (size_t i = 1; i < p.size(); ++i)
+        if (z <= p[i].z) {
+            float t = (z - p[i - 1].z) / (p[i].z - p[i - 1].z);
+            return {z, lerp(p[i - 1].top, p[i].top, t),
+                    lerp(p[i - 1].halfWidth, p[i].halfWidth, t)};
+        }
+    return p.back();
+}
+
+bool inWell(float z) {
+    for (float axle : {kRearAxle, kFrontAxle})
+        if (std::abs(z - axle) <= kWellHalf + 1e-4f) return true;
+    return false;
+}
+
+// A bar of rectangular section from p0 to p1: `across` (made square to the bar) gives the
+// direction of its width.
+void addBar(MeshData& m, Vec3 p0, Vec3 p1, Vec3 across, float halfWidth, float halfThickness,
+            Color color) {
+    Vec3 d = p1 - p0;
+    Vec3 u = (across - d * (dot(across, d) / dot(d, d))).normalized() * halfWidth;
+    Vec3 w = cross(d, u).normalized() * halfThickness;
+    std::array<Vec3, 8> c;
+    for (int i = 0; i < 8; ++i)
+        c[i] = ((i & 4) ? p1 : p0) + ((i & 1) ? u : u * -1.0f) + ((i & 2) ? w : w * -1.0f);
+    addHexahedron(m, c, color);
+}
+
+// The body's sides, bonnet and boot: a loft along the profile with the wells cut in.
+void addBodyLoft(MeshData& m, const CarPlan& plan) {
+    std::vector<float> knots;
+    for (const ProfilePoint& p : plan.profile) knots.push_back(p.z);
+    for (float axle : {kRearAxle, kFrontAxle})
+        for (float z : {axle - kWellHalf - kWellStep, axle - kWellHalf, axle + kWellHalf,
+                        axle + kWellHalf + kWellStep})
+            knots.push_back(z);
+    std::sort(knots.begin(), knots.end());
+    const float first = plan.profile.front().z, last = plan.profile.back().z;
+    std::vector<float> zs;
+    for (float z : knots)
+        if (z >= first && z <= last && (zs.empty() || z - zs.back() > 1e-3f)) zs.push_back(z);
+
+    for (size_t i = 0; i + 1 < zs.size(); ++i) {
+        const float z[2] = {zs[i], zs[i + 1]};
+        ProfilePoint p[2] = {profileAt(plan.profile, z[0]), profileAt(plan.profile, z[1])};
+        float bottom[2] = {inWell(z[0]) ? plan.wellTop : plan.ride,
+                           inWell(z[1]) ? plan.wellTop : plan.ride};
+        // The sides lean in by the same slope everywhere, so that every side face stays flat
+        // across the steps into the wells.
+        const float lean = plan.tumble / 0.6f;
+        std::array<Vec3, 8> c;
+        for (int k = 0; k < 8; ++k) {
+            const int e = (k & 4) ? 1 : 0;
+            const float y = (k & 2) ? p[e].top : bottom[e];
+            const float hw = p[e].halfWidth - lean * (y - plan.ride);
+            c[k] = {(k & 1) ? hw : -hw, y, z[e]};
+        }
+        const float mid = (z[0] + z[1]) * 0.5f;
+        const bool door = mid > plan.doorsRear && mid < plan.doorsFront;
+        addHexahedron(m, c, door ? plan.doors : plan.paint);
+    }
+    // The wells' inner walls, just inside the tyres.
+    const float inner = kTrack - 0.16f;
+    for (float axle : {kRearAxle, kFrontAxle})
+        addBox(m, {0, (plan.ride + plan.wellTop) * 0.5f + 0.01f, axle},
+               {2 * inner, plan.wellTop - plan.ride, 2 * (kWellHalf + kWellStep)}, plan.trim);
+}
+
+// Glass (into its own mesh), the roof panel and the pillars.
+void addCabin(VehicleShape& v, const CarPlan& plan, const VehicleStyle& st) {
+    const Cabin& c = plan.cabin;
+    const float foot = c.belt - 0.06f;  // sunk into the body
+    addTaperedBox(v.glass, 0, foot, c.roof, c.rearBase, c.frontBase, c.roofRear, c.roofFront,
+                  2 * c.baseHalfWidth, 2 * c.roofHalfWidth, Color::white());
+    const Color sky = Color::hex(0x9ab8cf);
+    const Color high(lerp(st.glass.r, sky.r, 0.55f), lerp(st.glass.g, sky.g, 0.55f),
+                     lerp(st.glass.b, sky.b, 0.55f));
+    v.glass.colors.resize(v.glass.positions.size());
+    for (size_t i = 0; i < v.glass.positions.size(); ++i) {
+        float t = std::clamp((v.glass.positions[i].y - foot) / (c.roof - foot), 0.0f, 1.0f);
+        t = t * t;  // dark low down, the sheen near the roof
+        v.glass.colors[i] = Color(lerp(st.glass.r, high.r, t), lerp(st.glass.g, high.g, t),
+                                  lerp(st.glass.b, high.b, t));
+    }
+
+    addTaperedBox(v.body, 0, c.roof - 0.02f, c.roof + 0.05f, c.roofRear - 0.04f,
+                  c.roofFront + 0.04f, c.roofRear, c.roofFront, 2 * c.roofHalfWidth + 0.06f,
+                  2 * c.roofHalfWidth + 0.02f, plan.roof);
+    const Vec3 along = Vec3::forward();
+    for (float s : {-1.0f, 1.0f}) {
+        Vec3 aFoot{s * c.baseHalfWidth, c.belt - 0.03f, c.frontBase - 0.05f};
+        Vec3 aHead{s * c.roofHalfWidth, c.roof, c.roofFront - 0.05f};
+        addBar(v.body, aFoot, aHead, along, 0.05f, 0.03f, plan.roof);
+        Vec3 cShift = along * c.cPillar;
+        Vec3 cFoot{s * c.baseHalfWidth, c.belt - 0.03f, c.rearBase};
+        Vec3 cHead{s * c.roofHalfWidth, c.roof, c.roofRear};
+        addBar(v.body, cFoot + cShift, cHead + cShift, along, c.cPillar, 0.03f, plan.roof);
+        if (c.bPillar) {
+            float z = lerp(c.roofRear, c.roofFront, 0.5f);
+            addBar(v.body, {s * c.baseHalfWidth, c.belt - 0.03f, z}, {s * c.roofHalfWidth, c.roof, z},
+                   along, 0.04f, 0.03f, plan.roof);
+        }
+    }
+    v.roofOffset = {0, c.roof + 0.05f, (c.roofRear + c.roofFront) * 0.5f};
+}
+
+// A pair of lamps mirrored about the centre line; `at` is the right-hand one.
+void headLamps(VehicleShape& v, Vec3 at, Vec3 size, const VehicleStyle& st) {
+    for (float s : {-1.0f, 1.0f}) {
+        Vec3 p{s * at.x, at.y, at.z};
+        addBox(v.lamps, p, size, st.headLight);
+        v.headLightOffsets.push_back(p);
+    }
+}
+
+// Tail lamps, and the brake lamps that cover them when lit: a little larger and a little
+// further back.
+void tailLamps(VehicleShape& v, Vec3 at, Vec3 size, const VehicleStyle& st) {
+    for (float s : {-1.0f, 1.0f}) {
+        Vec3 p{s * at.x, at.y, at.z};
+        addBox(v.lamps, p, size, st.tailLight);
+        // A dark surround, so that red lamps still stand out on a red car.
+        addBox(v.body, p + Vec3{0, 0, 0.012f}, size + Vec3{0.05f, 0.05f, 0}, st.trim);
+        v.brakeLightOffsets.push_back(p - Vec3{0, 0, 0.012f});
+    }
+    v.brakeLightSize = size + Vec3{0.02f, 0.02f, 0.02f};
+}
+
+void placeWheels(VehicleShape& v, float radius, float width) {
+    v.wheelRadius = radius;
+    v.wheelWidth = width;
+    for (float z : {kFrontAxle, kRearAxle})
+        for (float x : {-kTrack, kTrack}) v.wheelOffsets.push_back({x, radius, z});
+}
+
+CarPlan planFor(const VehicleStyle& st) {
+    CarPlan p;
+    p.paint = p.doors = p.roof = st.body;
+    p.trim = st.trim;
+    return p;
+}
+
+VehicleShape build(const CarPlan& plan, const VehicleStyle& st) {
+    VehicleShape v;
+    addBodyLoft(v.body, plan);
+    addCabin(v, plan, st);
+    return v;
+}
+
+// A bumper across an end of the car, `z` its face.
+void bumper(MeshData& m, float z, float y, float halfWidth, Color c) {
+    addBox(m, {0, y, z - (z > 0 ? 0.06f : -0.06f)}, {2 * halfWidth, 0.14f, 0.16f}, c);
+}
+
+VehicleShape hatchback(const VehicleStyle& st) {
+    CarPlan p = planFor(st);
+    p.profile = {{-1.92f, 1.0f, 0.84f},
+                 {-1.8f, 1.02f, 0.88f},
+                 {0.85f, 1.0f, 0.88f},
+                 {1.7f, 0.9f, 0.88f},
+                 {2.0f, 0.84f, 0.84f}};
+    p.ride = 0.26f;
+    p.cabin = {1.0f, 1.52f, -1.8f, -1.66f, -0.05f, 0.85f, 0.8f, 0.68f, true, 0.16f};
+    VehicleShape v = build(p, st);
+    bumper(v.body, 2.04f, 0.36f, 0.86f, st.trim);
+    bumper(v.body, -1.96f, 0.36f, 0.86f, st.trim);
+    addBox(v.body, {0, 0.6f, 2.0f}, {0.8f, 0.14f, 0.04f}, st.trim);  // grille
+    // A lip over the tailgate.
+    addTaperedBox(v.body, 0, 1.5f, 1.56f, -1.86f, -1.5f, -1.78f, -1.5f, 1.32f, 1.3f, st.body);
+    headLamps(v, {0.56f, 0.76f, 2.0f}, {0.34f, 0.12f, 0.06f}, st);
+    tailLamps(v, {0.64f, 0.86f, -1.92f}, {0.22f, 0.18f, 0.06f}, st);
+    placeWheels(v, 0.36f, 0.24f);
+    return v;
+}
+
+VehicleShape coupe(const VehicleStyle& st) {
+    CarPlan p = planFor(st);
+    p.profile = {{-2.15f, 0.86f, 0.84f}, {-1.95f, 0.9f, 0.9f}, {-0.9f, 0.9f, 0.92f},
+                 {0.5f, 0.88f, 0.92f},   {1.8f, 0.78f, 0.9f},  {2.25f, 0.6f, 0.82f}};
+    p.ride = 0.22f;
+    p.cabin = {0.88f, 1.22f, -1.85f, -0.95f, -0.15f, 0.5f, 0.82f, 0.62f, false, 0.08f};
+    VehicleShape v = build(p, st);
+    bumper(v.body, 2.28f, 0.3f, 0.8f, st.trim);
+    bumper(v.body, -2.18f, 0.32f, 0.84f, st.trim);
+    // A wing on two struts over the boot.
+    addTaperedBox(v.body, 0, 1.04f, 1.09f, -2.12f, -1.8f, -2.12f, -1.86f, 1.62f, 1.58f, st.body);
+    for (float s : {-1.0f, 1.0f})
+        addBox(v.body, {s * 0.55f, 0.98f, -1.98f}, {0.06f, 0.16f, 0.14f}, st.trim);
+    // Side vents behind the front wheels.
+    for (float s : {-1.0f, 1.0f})
+        addBox(v.body, {s * 0.9f, 0.62f, 0.66f}, {0.04f, 0.1f, 0.34f}, st.trim);
+    headLamps(v, {0.56f, 0.54f, 2.25f}, {0.38f, 0.08f, 0.06f}, st);
+    tailLamps(v, {0.58f, 0.78f, -2.15f}, {0.4f, 0.08f, 0.06f}, st);
+    placeWheels(v, 0.36f, 0.26f);
+    v.wheelStyle.spokes = 6;
+    return v;
+}
+
+VehicleShape muscle(const VehicleStyle& st) {
+    CarPlan p = planFor(st);
+    p.profile = {{-2.3f, 0.94f, 0.94f}, {-2.15f, 0.98f, 0.96f}, {0.4f, 0.98f, 0.96f},
+                 {2.1f, 0.94f, 0.96f},  {2.35f, 0.86f, 0.94f}};
+    p.tumble = 0.03f;
+    p.cabin = {0.98f, 1.38f, -1.3f, -0.95f, -0.15f, 0.4f, 0.86f, 0.74f, false, 0.12f};
+    VehicleShape v = build(p, st);
+    const Color chrome = Color::hex(0xc8ccd2);
+    bumper(v.body, 2.4f, 0.42f, 0.96f, chrome);
+    bumper(v.body, -2.35f, 0.42f, 0.96f, chrome);
+    addBox(v.body, {0, 0.72f, 2.35f}, {0.76f, 0.2f, 0.04f}, st.trim);  // grille
+    // Bonnet scoop with its dark mouth, and a ducktail.
+    addTaperedBox(v.body, 0, 0.96f, 1.1f, 0.85f, 1.75f, 0.95f, 1.62f, 0.62f, 0.52f, st.body);
+    addBox(v.body, {0, 1.05f, 1.63f}, {0.46f, 0.07f, 0.03f}, st.trim);
+    addTaperedBox(v.body, 0, 0.96f, 1.04f, -2.3f, -2.0f, -2.34f, -2.05f, 1.8f, 1.76f, st.body);
+    // Twin stripes over bonnet, roof and boot.
+    const Cabin& c = p.cabin;
+    for (float s : {-1.0f, 1.0f}) {
+        addBox(v.body, {s * 0.14f, 0.99f, 0.62f}, {0.14f, 0.024f, 0.44f}, st.trim);
+        addBox(v.body, {s * 0.14f, 1.1f, 1.285f}, {0.14f, 0.024f, 0.67f}, st.trim);
+        addBox(v.body, {s * 0.14f, 0.99f, 1.92f}, {0.14f, 0.024f, 0.34f}, st.trim);
+        addBox(v.body, {s * 0.14f, 0.99f, -1.64f}, {0.14f, 0.024f, 0.68f}, st.trim);
+        addBox(v.body, {s * 0.14f, c.roof + 0.055f, (c.roofRear + c.roofFront) * 0.5f},
+               {0.14f, 0.024f, c.roofFront - c.roofRear}, st.trim);
+    }
+    headLamps(v, {0.64f, 0.78f, 2.35f}, {0.3f, 0.14f, 0.05f}, st);
+    tailLamps(v, {0.55f, 0.84f, -2.3f}, {0.6f, 0.1f, 0.06f}, st);
+    placeWheels(v, 0.36f, 0.3f);
+    v.wheelStyle.dish = Color::hex(0x26282c);
+    v.wheelStyle.spoke = chrome;
+    return v;
+}
+
+VehicleShape rally(const VehicleStyle& st) {
+    CarPlan p = planFor(st);
+    p.profile = {{-2.1f, 1.18f, 0.9f},
+                 {-1.95f, 1.2f, 0.92f},
+                 {0.7f, 1.2f, 0.92f},
+                 {1.85f, 1.12f, 0.92f},
+                 {2.1f, 1.04f, 0.9f}};
+    p.ride = 0.46f;
+    p.wellTop = 0.86f;
+    p.tumble = 0.04f;
+    p.cabin = {1.2f, 1.82f, -1.95f, -1.88f, 0.05f, 0.7f, 0.86f, 0.78f, true, 0.1f};
+    VehicleShape v = build(p, st);
+    const Color black = Color::hex(0x1d1e21), steel = Color::hex(0x8d939b);
+    // Dark flares over the wells, wide enough for the tyres.
+    for (float z : {kFrontAxle, kRearAxle})
+        for (float s : {-1.0f, 1.0f})
+            addTaperedBox(v.body, s * 0.93f, 0.8f, 0.92f, z - 0.5f, z + 0.5f, z - 0.44f, z + 0.44f,
+                          0.16f, 0.12f, black);
+    // Bull bar with its lamps, skid plate, mud flaps.
+    for (float s : {-1.0f, 1.0f})
+        addBox(v.body, {s * 0.48f, 0.78f, 2.2f}, {0.06f, 0.6f, 0.06f}, black);
+    addBox(v.body, {0, 1.06f, 2.2f}, {1.1f, 0.06f, 0.06f}, black);
+    addBox(v.body, {0, 0.62f, 2.2f}, {1.1f, 0.06f, 0.06f}, black);
+    addBox(v.body, {0, 0.44f, 1.98f}, {1.2f, 0.06f, 0.46f}, steel);
+    for (float s : {-1.0f, 1.0f})
+        addBox(v.body, {s * 0.8f, 0.56f, -1.8f}, {0.3f, 0.3f, 0.02f}, black);
+    bumper(v.body, -2.14f, 0.54f, 0.9f, black);
+    // Roof rack: two rails and three bars.
+    const Cabin& c = p.cabin;
+    for (float s : {-1.0f, 1.0f})
+        addBox(v.body, {s * 0.64f, c.roof + 0.14f, -0.9f}, {0.05f, 0.05f, 1.7f}, black);
+    for (float z : {-1.6f, -0.9f, -0.2f})
+        addBox(v.body, {0, c.roof + 0.11f, z}, {1.36f, 0.04f, 0.05f}, black);
+    // The spare wheel on the tailgate.
+    v.body.append(cylinder(0.34f, 0.2f, 12, black),
+                  Mat4::trs({0, 1.0f, -2.2f}, Quat::angleAxis(90, Vec3::right()), Vec3::one()));
+    v.body.append(cylinder(0.18f, 0.22f, 8, steel),
+                  Mat4::trs({0, 1.0f, -2.2f}, Quat::angleAxis(90, Vec3::right()), Vec3::one()));
+    headLamps(v, {0.62f, 0.98f, 2.1f}, {0.26f, 0.14f, 0.05f}, st);
+    for (float x : {-0.22f, 0.22f})  // spot lamps on the bull bar
+        addBox(v.lamps, {x, 1.15f, 2.2f}, {0.16f, 0.12f, 0.06f}, st.headLight);
+    tailLamps(v, {0.8f, 1.0f, -2.1f}, {0.12f, 0.3f, 0.06f}, st);
+    placeWheels(v, 0.37f, 0.32f);
+    v.wheelStyle = {Color::hex(0x1a1a1c), Color::hex(0xe9e9e6), Color::hex(0x2a2c30), 6, 0.52f};
+    v.roofOffset.y = c.roof + 0.17f;
+    return v;
+}
+
+VehicleShape wedge(const VehicleStyle& st) {
+    CarPlan p = planFor(st);
+    p.profile = {{-2.25f, 0.82f, 0.92f}, {-2.0f, 0.88f, 0.98f}, {-0.9f, 0.88f, 0.98f},
+                 {0.9f, 0.82f, 0.98f},   {1.8f, 0.78f, 0.96f},  {2.3f, 0.48f, 0.86f}};
+    p.ride = 0.18f;
+    p.wellTop = 0.74f;
+    p.cabin = {0.84f, 1.12f, -1.6f, -0.85f, 0.0f, 1.0f, 0.78f, 0.56f, false, 0.1f};
+    VehicleShape v = build(p, st);
+    // Slats over the engine, intakes ahead of the rear wheels, a diffuser.
+    for (float z : {-1.75f, -1.95f})
+        addBox(v.body, {0, 0.885f, z}, {1.1f, 0.02f, 0.08f}, st.trim);
+    for (float s : {-1.0f, 1.0f})
+        addTaperedBox(v.body, s * 0.97f, 0.4f, 0.74f, -0.8f, -0.35f, -0.8f, -0.55f, 0.06f, 0.04f,
+                      st.trim);
+    addBox(v.body, {0, 0.28f, -2.22f}, {1.6f, 0.16f, 0.14f}, st.trim);
+    addBox(v.body, {0, 0.24f, 2.2f}, {1.6f, 0.06f, 0.26f}, st.trim);  // splitter
+    // The big wing: plane, end plates, struts.
+    addTaperedBox(v.body, 0, 1.28f, 1.34f, -2.3f, -1.84f, -2.28f, -1.9f, 1.9f, 1.9f, st.body);
+    for (float s : {-1.0f, 1.0f}) {
+        addBox(v.body, {s * 0.97f, 1.24f, -2.06f}, {0.04f, 0.26f, 0.52f}, st.trim);
+        addBox(v.body, {s * 0.42f, 1.08f, -2.04f}, {0.06f, 0.4f, 0.12f}, st.trim);
+    }
+    // Slim lamps laid along the falling nose.
+    const Quat slope = Quat::angleAxis(31, Vec3::right());
+    for (float s : {-1.0f, 1.0f}) {
+        Vec3 at{s * 0.58f, 0.63f, 2.07f};
+        v.lamps.append(box({0.36f, 0.04f, 0.18f}, st.headLight),
+                       Mat4::trs(at, slope, Vec3::one()));
+        v.headLightOffsets.push_back(at);
+    }
+    tailLamps(v, {0.48f, 0.74f, -2.25f}, {0.72f, 0.06f, 0.05f}, st);
+    placeWheels(v, 0.36f, 0.3f);
+    v.wheelStyle.dish = Color::hex(0x1f2024);
+    v.wheelStyle.spoke = Color::hex(0xd8b24a);
+    v.wheelStyle.spokes = 5;
+    v.wheelStyle.rimRatio = 0.7f;
+    return v;
+}
+
+VehicleShape saloon(const VehicleStyle& st) {
+    CarPlan p = planFor(st);
+    p.profile = {{-2.3f, 0.98f, 0.88f}, {-2.1f, 1.0f, 0.92f}, {-1.55f, 1.0f, 0.92f},
+                 {0.75f, 0.98f, 0.92f}, {1.9f, 0.9f, 0.92f},  {2.3f, 0.82f, 0.88f}};
+    p.ride = 0.26f;
+    p.cabin = {0.98f, 1.46f, -1.55f, -1.05f, 0.1f, 0.75f, 0.84f, 0.7f, true, 0.1f};
+    p.doors = p.roof = st.livery;
+    p.doorsRear = -1.56f;
+    p.doorsFront = 0.92f;
+    VehicleShape v = build(p, st);
+    bumper(v.body, 2.34f, 0.38f, 0.9f, st.trim);
+    bumper(v.body, -2.34f, 0.38f, 0.9f, st.trim);
+    addBox(v.body, {0, 0.64f, 2.3f}, {0.7f, 0.16f, 0.04f}, st.trim);  // grille
+    // Push bar.
+    for (float s : {-1.0f, 1.0f})
+        addBox(v.body, {s * 0.36f, 0.54f, 2.44f}, {0.07f, 0.5f, 0.07f}, st.trim);
+    addBox(v.body, {0, 0.7f, 2.44f}, {0.86f, 0.07f, 0.07f}, st.trim);
+    headLamps(v, {0.6f, 0.74f, 2.3f}, {0.34f, 0.1f, 0.05f}, st);
+    tailLamps(v, {0.64f, 0.86f, -2.3f}, {0.32f, 0.12f, 0.05f}, st);
+    placeWheels(v, 0.36f, 0.26f);
+    v.wheelStyle.dish = Color::hex(0x55595f);
+    v.wheelStyle.spoke = Color::hex(0x2a2c30);
+    return v;
+}
+
+}  // namespace
+
+MeshData VehicleShape::merged() const {
+    MeshData m = body;
+    m.append(glass);
+    m.append(lamps);
+    return m;
+}
+
+VehicleShape carBody(CarShape shape, const VehicleStyle& st) {
+    switch (shape) {
+        case CarShape::Hatchback: return hatchback(st);
+        case CarShape::Coupe: return coupe(st);
+        case CarShape::Muscle: return muscle(st);
+        case CarShape::Rally: return rally(st);
+        case CarShape::Wedge: return wedge(st);
+        case CarShape::Saloon: return saloon(st);
+    }
+    return hatchback(st);
+}
+
+VehicleShape carBody(float length, const VehicleStyle& st) {
+    VehicleShape v = carBody(CarShape::Hatchback, st);
     const float k = length / 4.2f;
-    MeshData scaled;
-    scaled.append(m, Mat4::scaling({k, k, k}));
-    m = std::move(scaled);
-    v.wheelRadius = 0.34f * k;
-    v.wheelWidth = 0.26f * k;
-    for (float z : {1.35f, -1.35f})
-        for (float x : {-0.84f, 0.84f}) v.wheelOffsets.push_back(Vec3{x, 0.34f, z} * k);
-    v.brakeLightOffsets = {Vec3{-0.55f, 0.6f, -2.02f} * k, Vec3{0.55f, 0.6f, -2.02f} * k};
-    v.headLightOffsets = {Vec3{-0.52f, 0.6f, 1.96f} * k, Vec3{0.52f, 0.6f, 1.96f} * k};
-    v.roofOffset = Vec3{0, 1.28f, -0.36f} * k;
+    const Mat4 s = Mat4::scaling({k, k, k});
+    for (MeshData* m : {&v.body, &v.glass, &v.lamps}) {
+        MeshData scaled;
+        scaled.append(*m, s);
+        *m = std::move(scaled);
+    }
+    for (auto* list : {&v.wheelOffsets, &v.brakeLightOffsets, &v.headLightOffsets})
+        for (Vec3& p : *list) p = p * k;
+    v.wheelRadius *= k;
+    v.wheelWidth *= k;
+    v.brakeLightSize = v.brakeLightSize * k;
+    v.roofOffset = v.roofOffset * k;
     return v;
 }
 
 VehicleShape motorbikeBody(const VehicleStyle& st) {
     VehicleShape v;
     MeshData& m = v.body;
-    addBox(m, {0, 0.5f, 0}, {0.22f, 0.26f, 1.0f}, st.trim);
-    addTaperedBox(m, 0, 0.62f, 0.86f, 0.0f, 0.52f, 0.08f, 0.45f, 0.36f, 0.28f, st.body);
-    addBox(m, {0, 0.74f, -0.27f}, {0.28f, 0.1f, 0.56f}, st.trim);
-    addTaperedBox(m, 0, 0.62f, 0.84f, -0.82f, -0.52f, -0.8f, -0.56f, 0.26f, 0.2f, st.body);
-    // Front fork, raked back by 24°, and the swing arm to the rear wheel.
+    const Color steel = Color::hex(0xb9bec6), engineGrey = Color::hex(0x4a4e55);
+    // Frame spine, engine and its cylinders, between the wheels.
+    addTaperedBox(m, 0, 0.6f, 0.72f, -0.5f, 0.5f, -0.45f, 0.44f, 0.16f, 0.14f, st.trim);
+    addBox(m, {0, 0.46f, 0.06f}, {0.3f, 0.26f, 0.42f}, engineGrey);
+    addTaperedBox(m, 0, 0.56f, 0.72f, 0.08f, 0.36f, 0.14f, 0.38f, 0.34f, 0.28f, engineGrey);
+    // Tank, seat, tail.
+    addTaperedBox(m, 0, 0.66f, 0.9f, -0.04f, 0.48f, 0.02f, 0.4f, 0.4f, 0.3f, st.body);
+    addTaperedBox(m, 0, 0.72f, 0.8f, -0.6f, -0.02f, -0.56f, -0.04f, 0.3f, 0.28f, st.trim);
+    addTaperedBox(m, 0, 0.66f, 0.86f, -0.86f, -0.52f, -0.84f, -0.58f, 0.26f, 0.2f, st.body);
+    // Front fork from the hub to the steering head, raked back; bars across the top.
+    const float hub = 0.32f, front = 0.72f, rear = -0.72f;
     for (float s : {-1.0f, 1.0f}) {
-        MeshData leg = box({0.05f, 0.7f, 0.05f}, st.trim);
-        m.append(leg, Mat4::trs({s * 0.09f, 0.64f, 0.62f}, Quat::angleAxis(-24, Vec3::right()),
-                                Vec3::one()));
-        MeshData arm = box({0.04f, 0.06f, 0.62f}, st.trim);
-        m.append(arm, Mat4::trs({s * 0.09f, 0.38f, -0.4f}, Quat::angleAxis(8, Vec3::right()),
-                                Vec3::one()));
+        addBar(m, {s * 0.08f, hub, front}, {s * 0.08f, 0.98f, 0.5f}, Vec3::right(), 0.025f,
+               0.025f, steel);
+        addBar(m, {s * 0.07f, hub, rear}, {s * 0.07f, 0.58f, -0.02f}, Vec3::up(), 0.035f, 0.02f,
+               st.trim);
     }
-    addBox(m, {0, 0.99f, 0.49f}, {0.72f, 0.04f, 0.04f}, st.trim);
-    addTaperedBox(m, 0, 0.78f, 1.0f, 0.5f, 0.66f, 0.44f, 0.56f, 0.3f, 0.26f, st.body);
-    addBox(m, {0, 0.86f, 0.67f}, {0.14f, 0.1f, 0.03f}, st.headLight);
-    addBox(m, {0, 0.76f, -0.83f}, {0.14f, 0.06f, 0.03f}, st.tailLight);
+    addBox(m, {0, 1.0f, 0.46f}, {0.72f, 0.035f, 0.035f}, st.trim);
+    addBox(m, {0, 0.96f, 0.49f}, {0.2f, 0.06f, 0.08f}, st.trim);
+    // Fairing round the head lamp, mudguards.
+    addTaperedBox(m, 0, 0.76f, 1.0f, 0.46f, 0.66f, 0.42f, 0.56f, 0.32f, 0.26f, st.body);
+    addTaperedBox(m, 0, 0.68f, 0.72f, front - 0.24f, front + 0.2f, front - 0.2f, front + 0.14f,
+                  0.14f, 0.13f, st.body);
+    addBox(m, {0, 0.7f, rear - 0.08f}, {0.16f, 0.04f, 0.28f}, st.trim);
+    // Exhaust: a header under the engine to a silencer along the right side.
+    addBar(m, {0.1f, 0.36f, 0.24f}, {0.17f, 0.3f, -0.18f}, Vec3::up(), 0.03f, 0.03f, steel);
+    addBar(m, {0.17f, 0.3f, -0.18f}, {0.19f, 0.5f, -0.78f}, Vec3::up(), 0.055f, 0.05f, steel);
+    // A small screen over the fairing.
+    addTaperedBox(v.glass, 0, 0.98f, 1.1f, 0.48f, 0.6f, 0.44f, 0.5f, 0.26f, 0.22f, st.glass);
+    addBox(v.lamps, {0, 0.88f, 0.665f}, {0.14f, 0.1f, 0.04f}, st.headLight);
+    addBox(v.lamps, {0, 0.76f, -0.86f}, {0.14f, 0.06f, 0.04f}, st.tailLight);
     v.wheelRadius = 0.32f;
     v.wheelWidth = 0.12f;
-    v.wheelOffsets = {{0, 0.32f, 0.76f}, {0, 0.32f, -0.7f}};
-    v.brakeLightOffsets = {{0, 0.76f, -0.85f}};
-    v.headLightOffsets = {{0, 0.86f, 0.69f}};
-    v.roofOffset = {0, 1.0f, 0.2f};
+    v.wheelOffsets = {{0, 0.32f, front}, {0, 0.32f, rear}};
+    v.wheelStyle.spokes = 6;
+    v.wheelStyle.rimRatio = 0.72f;
+    v.brakeLightOffsets = {{0, 0.76f, -0.872f}};
+    v.brakeLightSize = {0.16f, 0.08f, 0.06f};
+    v.headLightOffsets = {{0, 0.88f, 0.69f}};
+    v.roofOffset = {0, 1.1f, 0.2f};
     return v;
 }
 
-MeshData wheel(float radius, float width, int segments) {
+MeshData wheel(float radius, float width, int segments, const WheelStyle& style) {
     MeshData m;
-    Mat4 toX = Mat4::rotation(Quat::angleAxis(90, Vec3::forward()));
-    m.append(cylinder(radius, width, segments, Color::hex(0x1c1c1f)), toX);
-    m.append(cylinder(radius * 0.58f, width + 0.02f, segments, Color::hex(0xb9bec6)), toX);
+    const Mat4 toX = Mat4::rotation(Quat::angleAxis(90, Vec3::forward()));
+    const float rim = radius * style.rimRatio;
+    m.append(cylinder(radius, width, segments, style.tyre), toX);
+    m.append(cylinder(rim, width + 0.02f, segments, style.dish), toX);
+    // Spokes from the hub to the rim, standing proud of the dish on both faces.
+    for (int i = 0; i < style.spokes; ++i) {
+        float a = 360.0f * static_cast<float>(i) / static_cast<float>(style.spokes);
+        MeshData spoke = box({width + 0.03f, rim * 0.22f, rim * 0.9f}, style.spoke);
+        m.append(spoke, Mat4::trs(Quat::angleAxis(a, Vec3::right()) * Vec3{0, 0, rim * 0.5f},
+                                  Quat::angleAxis(a, Vec3::right()), Vec3::one()));
+    }
+    m.append(cylinder(rim * 0.28f, width + 0.06f, 8, style.spoke), toX);
     return m;
 }
+
 
 LightBarShape policeLightBar(float width) {
     LightBarShape bar;

@@ -97,25 +97,62 @@ struct VehicleStyle {
     Color trim = Color::hex(0x26282c);  ///< bumpers, sills, frame
     Color glass = Color::hex(0x1e2d3a);
     Color headLight = Color::hex(0xfff3c8);
-    Color tailLight = Color::hex(0xb0121a);
+    Color tailLight = Color::hex(0xc8141e);
+    /// Second paint: the police saloon's doors and roof; other shapes use it for stripes.
+    Color livery = Color::hex(0xeeeeea);
+};
+
+/// The car bodies. All stand on the same wheel base (wheels 1.6 m apart, 2.65 m from axle to
+/// axle), so every one of them fits the car's physics.
+enum class CarShape {
+    Hatchback,  ///< short and tall, near-upright tail with a roof lip
+    Coupe,      ///< low, long bonnet, fastback glass, a wing on struts
+    Muscle,     ///< wide and square, bonnet scoop, stripes, chrome bumpers, ducktail
+    Rally,      ///< tall off-roader: lifted, roof rack, bull bar with lamps, spare wheel, big tyres
+    Wedge,      ///< low wedge with a cab set forward, side intakes and a big rear wing
+    Saloon,     ///< four-door saloon in black and white (the livery colour), with a push bar
+};
+inline constexpr int kCarShapeCount = 6;
+
+/// How a wheel's rim reads: its dish, the spokes that show it turning, and how much of the
+/// wheel's radius the rim takes (the rest is tyre).
+struct WheelStyle {
+    Color tyre = Color::hex(0x1c1c1f);
+    Color dish = Color::hex(0x3a3d42);
+    Color spoke = Color::hex(0xc9ced6);
+    int spokes = 5;
+    float rimRatio = 0.62f;
 };
 
 /// A vehicle body without wheels, origin on the ground under the body's centre, facing +Z.
+/// The body is painted (vertex colours, opaque); the glass and the lamps come as meshes of
+/// their own so they can have materials of their own (a sheen, an unlit glow).
 struct VehicleShape {
     MeshData body;
+    MeshData glass;  ///< vertex colours darker low, lighter high: the sky's reflection
+    MeshData lamps;  ///< head lamps pale, tail lamps dim red: drawn unlit, they always glow
     std::vector<Vec3> wheelOffsets;  ///< wheel centres, front first (left, right)
     float wheelRadius = 0.0f;
     float wheelWidth = 0.0f;
+    WheelStyle wheelStyle;
+    /// Brake lamps: centres and the size of each box, which covers a tail lamp when lit.
     std::vector<Vec3> brakeLightOffsets;
+    Vec3 brakeLightSize;
     std::vector<Vec3> headLightOffsets;
     Vec3 roofOffset;  ///< top centre of the roof (police light bar, camera targets)
+
+    /// Body, glass and lamps in one mesh, for a viewer that draws one material.
+    MeshData merged() const;
 };
 
-/// Low-poly car about `length` long (width and height follow from it).
+/// One of the car bodies, about 4 to 4.6 m long.
+VehicleShape carBody(CarShape shape, const VehicleStyle& style = {});
+/// The hatchback scaled by `length` / 4.2, with everything it places.
 VehicleShape carBody(float length = 4.2f, const VehicleStyle& style = {});
 VehicleShape motorbikeBody(const VehicleStyle& style = {});
-/// Wheel around the X axis (it rolls about X), centred: a dark tyre with a light hub.
-MeshData wheel(float radius, float width, int segments = 16);
+/// Wheel around the X axis (it rolls about X), centred: a tyre round a rim whose spokes show
+/// on both faces, so that its spin can be seen.
+MeshData wheel(float radius, float width, int segments = 16, const WheelStyle& style = {});
 
 /// Police light bar: a base and one lamp shape. The lamps are separate so a template can give
 /// each its own material (emissive while flashing) and a point light.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -80,8 +81,14 @@ const ShapeCase kShapes[] = {
     {"loop", [] { return geometry::loop(12, 14).mesh; }},
     {"ring", [] { return geometry::checkpointRing(5, 0.4f); }},
     {"gate", [] { return geometry::checkpointGate(10, 6, 0.6f); }},
-    {"car", [] { return geometry::carBody().body; }},
-    {"bike", [] { return geometry::motorbikeBody().body; }},
+    {"car", [] { return geometry::carBody().merged(); }},
+    {"carHatchback", [] { return geometry::carBody(geometry::CarShape::Hatchback).merged(); }},
+    {"carCoupe", [] { return geometry::carBody(geometry::CarShape::Coupe).merged(); }},
+    {"carMuscle", [] { return geometry::carBody(geometry::CarShape::Muscle).merged(); }},
+    {"carRally", [] { return geometry::carBody(geometry::CarShape::Rally).merged(); }},
+    {"carWedge", [] { return geometry::carBody(geometry::CarShape::Wedge).merged(); }},
+    {"carSaloon", [] { return geometry::carBody(geometry::CarShape::Saloon).merged(); }},
+    {"bike", [] { return geometry::motorbikeBody().merged(); }},
     {"wheel", [] { return geometry::wheel(0.35f, 0.25f); }},
     {"lightBar", [] { return geometry::policeLightBar().base; }},
 };
@@ -204,20 +211,98 @@ TEST(Geometry, LoopRoadFacesItsCentreAtTheTop) {
     EXPECT_TRUE(found);
 }
 
-TEST(Geometry, VehicleLayoutsPutWheelsUnderTheBody) {
-    for (const geometry::VehicleShape& v : {geometry::carBody(4.2f), geometry::motorbikeBody()}) {
-        Bounds b = v.body.bounds();
+std::vector<geometry::VehicleShape> allVehicles() {
+    std::vector<geometry::VehicleShape> out;
+    for (int i = 0; i < geometry::kCarShapeCount; ++i)
+        out.push_back(geometry::carBody(static_cast<geometry::CarShape>(i)));
+    out.push_back(geometry::motorbikeBody());
+    return out;
+}
+
+bool inside(Vec3 p, Vec3 centre, Vec3 size) {
+    Vec3 d = p - centre;
+    return std::abs(d.x) <= size.x * 0.5f && std::abs(d.y) <= size.y * 0.5f &&
+           std::abs(d.z) <= size.z * 0.5f;
+}
+
+TEST(Geometry, VehicleLayoutsPutWheelsUnderTheBodyAndLampsAtItsEnds) {
+    for (const geometry::VehicleShape& v : allVehicles()) {
+        SCOPED_TRACE(testing::Message() << "vehicle with " << v.wheelOffsets.size() << " wheels, "
+                                        << v.body.triangleCount() << " triangles");
+        Bounds b = v.merged().bounds();
         ASSERT_FALSE(v.wheelOffsets.empty());
         for (Vec3 w : v.wheelOffsets) {
             EXPECT_NEAR(w.y, v.wheelRadius, 1e-4f);  // resting on the ground
             EXPECT_GT(w.z, b.min.z);
             EXPECT_LT(w.z, b.max.z);
         }
-        EXPECT_GT(v.roofOffset.y, b.max.y - 0.2f);
+        ASSERT_FALSE(v.glass.indices.empty());
+        EXPECT_GE(v.roofOffset.y, v.glass.bounds().max.y) << "on top of the cabin";
+        // Low-poly: the software renderer draws several of these at once, wheels besides.
+        EXPECT_LE(v.body.triangleCount() + v.glass.triangleCount() + v.lamps.triangleCount(),
+                  700u);
+        for (Vec3 h : v.headLightOffsets) EXPECT_GT(h.z, b.max.z - 0.4f);
+        // Each lit brake lamp covers the rear face of a tail lamp, so braking brightens it.
+        ASSERT_FALSE(v.brakeLightOffsets.empty());
+        for (Vec3 at : v.brakeLightOffsets) {
+            EXPECT_LT(at.z, b.min.z + 0.2f);
+            int covered = 0;
+            for (Vec3 p : v.lamps.positions) covered += inside(p, at, v.brakeLightSize);
+            EXPECT_GE(covered, 4) << "brake lamp at z " << at.z;
+        }
     }
     // A longer car scales everything with it.
     EXPECT_NEAR(geometry::carBody(8.4f).wheelRadius, 2 * geometry::carBody(4.2f).wheelRadius,
                 1e-5f);
+}
+
+TEST(Geometry, CarShapesDifferButShareTheWheelPlaces) {
+    std::vector<Bounds> seen;
+    const auto base = geometry::carBody(geometry::CarShape::Hatchback);
+    for (int i = 0; i < geometry::kCarShapeCount; ++i) {
+        const auto v = geometry::carBody(static_cast<geometry::CarShape>(i));
+        Bounds b = v.merged().bounds();
+        for (size_t j = 0; j < seen.size(); ++j) {
+            Vec3 d = (b.max - b.min) - (seen[j].max - seen[j].min);
+            EXPECT_GT(std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)}), 0.05f)
+                << "shapes " << j << " and " << i << " are the same size";
+        }
+        seen.push_back(b);
+        ASSERT_EQ(v.wheelOffsets.size(), 4u);
+        for (size_t w = 0; w < 4; ++w) {
+            EXPECT_NEAR(v.wheelOffsets[w].x, base.wheelOffsets[w].x, 1e-5f) << i;
+            EXPECT_NEAR(v.wheelOffsets[w].z, base.wheelOffsets[w].z, 1e-5f) << i;
+        }
+    }
+}
+
+TEST(Geometry, GlassIsDarkLowAndBrightHigh) {
+    const auto v = geometry::carBody(geometry::CarShape::Coupe);
+    ASSERT_EQ(v.glass.colors.size(), v.glass.positions.size());
+    float lowY = 1e9f, highY = -1e9f;
+    Color low, high;
+    for (size_t i = 0; i < v.glass.positions.size(); ++i) {
+        float y = v.glass.positions[i].y;
+        if (y < lowY) lowY = y, low = v.glass.colors[i];
+        if (y > highY) highY = y, high = v.glass.colors[i];
+    }
+    EXPECT_GT(high.r + high.g + high.b, low.r + low.g + low.b + 0.3f);
+    EXPECT_GT(high.b, high.r) << "bluish";
+}
+
+TEST(Geometry, WheelSpokesStandOutOfTheDishOnBothFaces) {
+    geometry::WheelStyle style;
+    style.spokes = 5;
+    MeshData m = geometry::wheel(0.36f, 0.26f, 16, style);
+    Bounds b = m.bounds();
+    EXPECT_NEAR(b.max.y, 0.36f, 1e-4f);
+    // Spoke-coloured faces on both sides, beyond the tyre's faces at x = ±0.13.
+    int out[2] = {};
+    for (size_t i = 0; i < m.positions.size(); ++i)
+        if (m.colors[i] == style.spoke && std::abs(m.positions[i].x) > 0.135f)
+            ++out[m.positions[i].x > 0];
+    EXPECT_GT(out[0], 4 * style.spokes);
+    EXPECT_GT(out[1], 4 * style.spokes);
 }
 
 }  // namespace
