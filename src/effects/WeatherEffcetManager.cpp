@@ -14,5 +14,7 @@ void WeatherEffcetManager::onStart() {
     engine::RenderSettings::setSkybox(rainyDaySkyBox);
     if (clearDayEffect) clearDayEffect->setActive(false);
     if (rainEffect) rainEffect->setActive(true);
-    engine::RenderSettings::setAmbientLight(kRainyAmbient);
+    engine::RenderSettings::setAmbientLight(rainyAmbient);
+    if (rainySun) engine::RenderSettings::setSun(*rainySun);
+    if (rainyFog) engine::RenderSettings::setFog(*rainyFog);
 }

@@ -400,6 +400,41 @@ engine::VehicleVisuals bikeVisuals(Color bodyColor) {
     };
 }
 
+WorldOptions worldForEnvironment(int environment) {
+    using engine::SkyDesc;
+    using engine::SunDesc;
+    WorldOptions o;
+    switch (environment) {
+        case 2:  // evening: the sun low in the west, amber light and long shadows
+            o.clearSky = SkyDesc{Color::hex(0x3a4f8c), Color::hex(0xf4b47a),
+                                 Color::hex(0xb08a74), 0.95f};
+            o.rainySky = SkyDesc{Color::hex(0x4a4650), Color::hex(0x9a8a82),
+                                 Color::hex(0x6e6662), 0.2f};
+            o.sun = SunDesc{Vec3{0.8f, -0.32f, 0.5f}.normalized(), Color::hex(0xffc48a), 1.0f};
+            o.ambient = Color::hex(0x8a7468);
+            o.rainyAmbient = Color::hex(0x4e4646);
+            o.fogStart = 80;
+            o.fogEnd = 560;
+            break;
+        case 3:  // morning: a pale sun through mist, cool light, the far land faded
+            o.clearSky = SkyDesc{Color::hex(0x6d8fae), Color::hex(0xdfe6ea),
+                                 Color::hex(0xb8c2c8), 0.6f};
+            o.rainySky = SkyDesc{Color::hex(0x4c555e), Color::hex(0x9ba3a9),
+                                 Color::hex(0x79828a), 0.1f};
+            o.sun = SunDesc{Vec3{-0.6f, -0.45f, -0.66f}.normalized(), Color::hex(0xe8f0ff), 0.8f};
+            o.ambient = Color::hex(0x8794a4);
+            o.rainyAmbient = Color::hex(0x474e56);
+            o.fogStart = 35;
+            o.fogEnd = 400;
+            o.rainyFogStart = 20;
+            o.rainyFogEnd = 280;
+            break;
+        default:  // midday: a high sun in a deep blue sky
+            break;
+    }
+    return o;
+}
+
 void dressWorld(engine::Scene& scene, engine::Camera* camera, const WorldOptions& options) {
     if (!camera) camera = scene.findObjectOfType<engine::Camera>(true);
     const engine::SkyMaterial clearSky = engine::SkyMaterial::create(options.clearSky, "clear day");
@@ -443,6 +478,12 @@ void dressWorld(engine::Scene& scene, engine::Camera* camera, const WorldOptions
     weather.rainEffect = &rain;
     weather.clearDayEffect = &clear;
     weather.isRainMode = options.isRainMode;
+    weather.rainyAmbient = options.rainyAmbient;
+    weather.rainySun = options.sun;
+    weather.rainySun->intensity = options.rainySunIntensity;
+    weather.rainyFog = lighting.fog;
+    weather.rainyFog->start = options.rainyFogStart;
+    weather.rainyFog->end = options.rainyFogEnd;
 
     GameObject& follow = scene.createObject("SnowController");
     auto& snow = follow.addComponent<SnowController>();

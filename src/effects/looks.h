@@ -46,11 +46,20 @@ struct WorldOptions {
     /// Metres from the camera: fog starts clear at `fogStart` and hides all at `fogEnd`.
     float fogStart = 60;
     float fogEnd = 520;
+    /// What rain does to the light: a darker ambient, a dimmer sun, a closer fog (metres).
+    engine::Color rainyAmbient = engine::Color::hex(0x4f5257);
+    float rainySunIntensity = 0.45f;
+    float rainyFogStart = 30;
+    float rainyFogEnd = 330;
     /// Side of the square of rain that falls around the camera, metres.
     float rainArea = 60;
     /// Drops per second while it rains.
     float rainRate = 1500;
 };
+
+/// The light of track set `environment`: 1 a clear blue midday, 2 a warm low evening sun, 3 a
+/// cool misty morning; each with its own rain. Any other number gives set 1.
+WorldOptions worldForEnvironment(int environment);
 
 /// Dresses a scene: sun, fog and ambient light (applied when the scene comes alive, not while
 /// it is built in the background), the clear and rainy skies with a WeatherEffcetManager that

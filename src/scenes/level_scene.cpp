@@ -35,6 +35,7 @@
 #include "scenes/player_vehicles.h"
 #include "scenes/race_screens.h"
 #include "scenes/scenes.h"
+#include "scenes/track_dressing.h"
 #include "state/BestTimes.h"
 #include "state/MConstants.h"
 #include "state/PlayerDataController.h"
@@ -47,29 +48,70 @@ namespace scenes {
 namespace {
 
 /// Object layers with their own draw distances on the main camera.
-constexpr int kLayerScenery = 14;
 constexpr int kLayerProps = 16;
+
+/// A red box with a white cross standing out of every side: a health kit seen from any angle.
+MeshData healthKitShape() {
+    MeshData m = geo::box({1.2f, 1.2f, 1.2f}, Color::hex(0xd62828));
+    const Color white = Color::hex(0xffffff);
+    m.append(geo::box({0.9f, 0.28f, 1.26f}, white));
+    m.append(geo::box({0.28f, 0.9f, 1.26f}, white));
+    m.append(geo::box({1.26f, 0.28f, 0.9f}, white));
+    m.append(geo::box({1.26f, 0.9f, 0.28f}, white));
+    return m;
+}
+
+/// A wooden crate: planks in two browns and a darker frame round its edges.
+MeshData crateShape() {
+    MeshData m = geo::stripedBox({2, 2, 2}, Color::hex(0xb07a3e), Color::hex(0x966530), 0.5f);
+    const Color frame = Color::hex(0x5e3d1c);
+    for (float y : {-0.92f, 0.92f})
+        for (float z : {-0.92f, 0.92f})
+            m.append(geo::box({2.06f, 0.2f, 0.2f}, frame), Mat4::translation({0, y, z}));
+    for (float x : {-0.92f, 0.92f})
+        for (float y : {-0.92f, 0.92f})
+            m.append(geo::box({0.2f, 0.2f, 2.06f}, frame), Mat4::translation({x, y, 0}));
+    return m;
+}
+
+/// Black and yellow bands: what hurts.
+MeshData warningBox(Vec3 size) {
+    return geo::stripedBox(size, Color::hex(0xf2b705), Color::hex(0x1c1c1c), 0.6f);
+}
+/// Red and white bands: what blocks the way.
+MeshData barrierBox(Vec3 size) {
+    return geo::stripedBox(size, Color::hex(0xd8261c), Color::hex(0xf4f4f0), 0.8f);
+}
 
 /// What the scene builder keeps while it builds: shared meshes and materials.
 struct Kit {
-    Material road = Material::color(Color::white(), "road");
-    Material white = Material::color(Color::hex(0xe8e8e8), "checkpoint");
-    Material green = Material::create(
-        {.color = Color::hex(0x2ec45a), .emission = Color::hex(0x1a7a35)}, "checkpoint armed");
-    Material pillar = Material::color(Color::hex(0x8a8f99), "pillar");
+    TrackMaterials track = TrackMaterials::make();
+    // Checkpoint gates in chequers: white while ahead, green once armed.
+    Material white = Material::create(
+        {.color = Color::hex(0xf4f4f4), .texture = SurfaceTexture::Gate, .textureScale = 2.4f},
+        "checkpoint");
+    Material green = Material::create({.color = Color::hex(0x2ec45a),
+                                       .emission = Color::hex(0x1a7a35),
+                                       .texture = SurfaceTexture::Gate,
+                                       .textureScale = 2.4f},
+                                      "checkpoint armed");
+    Material pillar = Material::create(
+        {.color = Color::hex(0x9aa1ab), .texture = SurfaceTexture::Metal, .textureScale = 2},
+        "hazard frame");
+    // Hazards carry their warning stripes in vertex colours and glow a little, so that they
+    // stand out against the road even in fog and rain.
     Material hazard = Material::create(
-        {.color = Color::hex(0xe0a21b), .emission = Color::hex(0x3a2600)}, "hazard");
-    Material danger = Material::color(Color::hex(0xc4281c), "danger");
-    Material crate = Material::color(Color::hex(0xa0703c), "crate");
-    Material kit =
-        Material::create({.color = Color::white(), .emission = Color::hex(0x601010)}, "health kit");
+        {.color = Color::white(), .emission = Color::hex(0x2a1a00)}, "hazard");
+    Material crate = Material::color(Color::white(), "crate");
+    Material kit = Material::create(
+        {.color = Color::white(), .emission = Color::hex(0x7a1a1a), .castsShadow = false},
+        "health kit");
     Material banner = Material::create(
         {.color = Color::hex(0xffd34d), .emission = Color::hex(0x806000)}, "finish");
     Material marker = Material::create(
         {.color = Color::hex(0x39a0ff), .emission = Color::hex(0x0a3a80)}, "switch");
-    Mesh pillarMesh = Mesh::create(geo::cylinder(1.2f, 60, 12, Color::white()), "pillar");
-    Mesh kitMesh = Mesh::create(geo::box({1.2f, 1.2f, 1.2f}, Color::hex(0xd62828)), "kit");
-    Mesh crateMesh = Mesh::create(geo::box({2, 2, 2}, Color::white()), "crate");
+    Mesh kitMesh = Mesh::create(healthKitShape(), "kit");
+    Mesh crateMesh = Mesh::create(crateShape(), "crate");
     Mesh arrowMesh = Mesh::create(geo::wedge(0.9f, 0.35f, 1.6f, Color::hex(0x3cff6a)), "arrow");
 };
 
@@ -80,63 +122,132 @@ MeshRenderer& draw(GameObject& o, const Mesh& mesh, const Material& material) {
     return r;
 }
 
-/// The road of one level: every piece in one mesh, drawn and driven on.
-void buildTrack(Scene& scene, GameObject& levelObj, const level::TrackLayout& layout, Kit& kit) {
-    MeshData all;
-    for (const level::PlacedPiece& p : layout.pieces)
-        if (!p.isGap) all.append(p.piece.mesh, p.world);
-    GameObject& track = scene.createObject("Track", &levelObj);
-    draw(track, Mesh::create(all, "track"), kit.road);
-    auto tri = std::make_shared<TriangleMesh>();
-    tri->positions = all.positions;
-    tri->indices = all.indices;
-    track.addComponent<MeshCollider>().mesh = std::move(tri);
-
-    // Pillars hold the road up every so often; none under a gap or a loop's top.
-    float lastPillar = -1000;
-    for (const level::CentrePoint& c : layout.centre) {
-        if (c.overGap || c.distance - lastPillar < 70) continue;
-        if (c.rotation.up().y < 0.9f) continue;
-        lastPillar = c.distance;
-        GameObject& pillar = scene.createObject("Pillar", &levelObj);
-        pillar.setLayer(kLayerScenery);
-        pillar.transform().setPosition(c.position - Vec3(0, 60.7f, 0));
-        draw(pillar, kit.pillarMesh, kit.pillar);
-    }
-}
-
-/// The land far below the sky roads: fields, a lake and a town's blocks, one mesh with no
-/// collider (the fall zone ends a run long before anything reaches the ground).
-void buildLandBelow(Scene& scene, float groundY) {
-    MeshData land;
-    land.append(geo::box({4000, 2, 4000}, Color::hex(0x6f9a4c)),
-                Mat4::translation({0, groundY - 1, 0}));
-    land.append(geo::cylinder(260, 0.5f, 40, Color::hex(0x3d79b8)),
-                Mat4::translation({-520, groundY + 0.1f, 380}));
-    // A fixed pattern, the same on every load: blocks in a loose grid around the roads.
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
-    const Color tones[] = {Color::hex(0xd9d4c7), Color::hex(0xb8c0c8), Color::hex(0xe6dcc3),
-                           Color::hex(0x9aa6b2)};
-    for (int i = 0; i < 90; ++i) {
-        float x = (next() - 0.5f) * 1600, z = (next() - 0.3f) * 1600;
-        float w = 12 + next() * 22, h = 10 + next() * 70;
-        land.append(geo::box({w, h, w * (0.6f + next() * 0.8f)}, tones[i % 4]),
-                    Mat4::translation({x, groundY + h / 2, z}));
-    }
-    GameObject& ground = scene.createObject("LandBelow");
-    draw(ground, Mesh::create(land, "land"), Material::color(Color::white(), "land"));
-}
-
 /// A point on the road surface with the road's heading and no roll.
 Quat headingAt(const level::CentrePoint& c) {
     Vec3 f = c.rotation.forward();
     f.y = 0;
     if (f.lengthSquared() < 1e-6f) return Quat::identity();
     return Quat::lookRotation(f.normalized());
+}
+
+/// The centre line of a level's road as the dressing reads it: rails stand along the ordinary
+/// pieces and not over gaps, on narrow beams or round loops.
+std::vector<RoadPoint> roadPoints(const level::LevelSpec& spec, const level::TrackLayout& layout) {
+    std::vector<RoadPoint> out;
+    size_t k = 0;
+    for (size_t j = 0; j < layout.pieces.size() && j < spec.track.size(); ++j) {
+        using K = level::PieceSpec::Kind;
+        K kind = spec.track[j].kind;
+        bool railed = kind != K::Gap && kind != K::Beam && kind != K::Loop;
+        size_t n = layout.pieces[j].piece.path.size();
+        size_t count = j == 0 ? n : (n > 0 ? n - 1 : 0);
+        for (size_t i = 0; i < count && k < layout.centre.size(); ++i, ++k) {
+            const level::CentrePoint& c = layout.centre[k];
+            out.push_back({c.position, c.rotation, c.distance, railed && !c.overGap});
+        }
+    }
+    return out;
+}
+
+/// The road of one level: every piece in one mesh, driven on, drawn by surface; rails, lamps
+/// and banners along it.
+void buildTrack(Scene& scene, GameObject& levelObj, const level::LevelSpec& spec,
+                const level::TrackLayout& layout, Kit& kit) {
+    MeshData all;
+    for (const level::PlacedPiece& p : layout.pieces)
+        if (!p.isGap) all.append(p.piece.mesh, p.world);
+    GameObject& track = drawRoad(scene, &levelObj, "Track", all, spec.style, kit.track);
+    auto tri = std::make_shared<TriangleMesh>();
+    tri->positions = all.positions;
+    tri->indices = all.indices;
+    track.addComponent<MeshCollider>().mesh = std::move(tri);
+
+    DressingOptions dressing;
+    dressing.railOffset = spec.style.roadWidth * 0.5f + spec.style.kerbWidth + 0.25f;
+    if (!spec.checkpoints.empty()) dressing.bannersAt = {spec.checkpoints.front() * 0.5f + 12};
+    GameObject& dress = scene.createObject("Dressing", &levelObj);
+    dressRoad(scene, dress, roadPoints(spec, layout), dressing, kit.track);
+}
+
+/// Supports from the land below up to the road's underside every so often, with a wide head
+/// under the slab; none under a gap, a tilted stretch or where a lower road passes beneath.
+/// Merged into one object per stretch of road.
+void buildSupports(Scene& scene, GameObject& levelObj, const level::LevelSpec& spec,
+                   const level::TrackLayout& layout, float groundY, Kit& kit) {
+    const float spacing = 70, chunk = 280;
+    MeshData column = geo::cylinder(1.2f, 1, 8, Color::white());
+    MeshData head = geo::box({3.4f, 1.2f, 2.6f}, Color::white());
+    std::vector<MeshData> parts;
+    float lastPillar = -1000;
+    for (const level::CentrePoint& c : layout.centre) {
+        if (c.overGap || c.distance - lastPillar < spacing) continue;
+        if (c.rotation.up().y < 0.9f) continue;
+        float top = c.position.y - spec.style.thickness;
+        bool blocked = false;
+        for (const level::CentrePoint& o : layout.centre) {
+            float dx = o.position.x - c.position.x, dz = o.position.z - c.position.z;
+            if (o.position.y < top - 2 && dx * dx + dz * dz < 100) {
+                blocked = true;
+                break;
+            }
+        }
+        if (blocked) continue;
+        lastPillar = c.distance;
+        auto index = static_cast<size_t>(c.distance / chunk);
+        if (parts.size() <= index) parts.resize(index + 1);
+        float height = top - groundY;
+        parts[index].append(column, Mat4::trs({c.position.x, groundY + height * 0.5f, c.position.z},
+                                              Quat::identity(), {1, height, 1}));
+        parts[index].append(head, Mat4::trs(c.position + Vec3(0, -spec.style.thickness - 0.6f, 0),
+                                            headingAt(c), Vec3::one()));
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].triangleCount() == 0) continue;
+        GameObject& o = scene.createObject("Supports" + std::to_string(i + 1), &levelObj);
+        draw(o, Mesh::create(std::move(parts[i]), o.name()), kit.track.concrete);
+    }
+}
+
+/// The land far below the sky roads: a wide plain painted with fields, roads, rivers and towns,
+/// some hills and a town's blocks under the roads, three meshes with no collider (the fall zone
+/// ends a run long before anything reaches the ground).
+void buildLandBelow(Scene& scene, float groundY, const Kit& kit) {
+    GameObject& ground = scene.createObject("LandBelow");
+    draw(ground, Mesh::create(geo::box({4000, 2, 4000}, Color::hex(0xf2f2ea)), "land"),
+         Material::create({.texture = SurfaceTexture::Land, .textureScale = 360}, "land"));
+    ground.transform().setPosition({0, groundY - 1, 0});
+
+    // A fixed pattern, the same on every load.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    MeshData blocks;
+    const Color tones[] = {Color::hex(0xd9d4c7), Color::hex(0xb8c0c8), Color::hex(0xe6dcc3),
+                           Color::hex(0x9aa6b2)};
+    for (int i = 0; i < 90; ++i) {
+        float x = (next() - 0.5f) * 1600, z = (next() - 0.3f) * 1600;
+        float w = 12 + next() * 22, h = 10 + next() * 70;
+        blocks.append(geo::box({w, h, w * (0.6f + next() * 0.8f)}, tones[i % 4]),
+                      Mat4::translation({x, groundY + h / 2, z}));
+    }
+    GameObject& town = scene.createObject("Town");
+    draw(town, Mesh::create(std::move(blocks), "town"), kit.track.concrete);
+
+    // Rolling hills round the town, low enough to stay far under the fall zone.
+    MeshData hills;
+    const Color greens[] = {Color::hex(0xd8e6c0), Color::hex(0xc4d8a8), Color::hex(0xe4e8c8)};
+    for (int i = 0; i < 14; ++i) {
+        float a = static_cast<float>(i) * 2.3999632f;  // golden angle: spread all round
+        float r = 500 + next() * 900;
+        float radius = 120 + next() * 180, height = 25 + next() * 45;
+        hills.append(geo::hill(radius, height, 10, 3, greens[i % 3]),
+                     Mat4::translation({std::cos(a) * r, groundY - 2, std::sin(a) * r}));
+    }
+    GameObject& hillObj = scene.createObject("Hills");
+    draw(hillObj, Mesh::create(std::move(hills), "hills"),
+         Material::create({.texture = SurfaceTexture::Grass, .textureScale = 24}, "hills"));
 }
 
 void buildCheckpoints(Scene& scene, GameObject& levelObj, const level::LevelSpec& spec,
@@ -187,6 +298,13 @@ void buildCheckpoints(Scene& scene, GameObject& levelObj, const level::LevelSpec
     sparks.settings.blend = ParticleBlend::Additive;
     banner.setActive(false);
     previous->nextPoint = &banner;
+
+    // The arch that always stands over the finish line, wider and taller than the one that
+    // lights up on finishing.
+    GameObject& holder = scene.createObject("Finish", &levelObj);
+    holder.transform().setPosition(end.position);
+    holder.transform().setRotation(end.rotation);
+    finishArch(scene, &holder, width + 4.4f, 10.4f, kit.track);
 }
 
 void buildHazard(Scene& scene, GameObject& levelObj, const level::HazardSpec& h,
@@ -215,7 +333,7 @@ void buildHazard(Scene& scene, GameObject& levelObj, const level::HazardSpec& h,
         draw(arm, Mesh::create(geo::box({0.3f, h.size + 5, 0.3f}), "arm"), kit.pillar);
         GameObject& weight = scene.createObject("Weight", &pivot);
         weight.transform().setLocalPosition({0, -(h.size + 4), 0});
-        draw(weight, Mesh::create(geo::box({h.size, 2, 2}), "weight"), kit.hazard);
+        draw(weight, Mesh::create(warningBox({h.size, 2, 2}), "weight"), kit.hazard);
         hitBox(weight, {h.size, 2, 2});
         // The frame it hangs from.
         GameObject& beam = scene.createObject("Frame", &root);
@@ -231,20 +349,20 @@ void buildHazard(Scene& scene, GameObject& levelObj, const level::HazardSpec& h,
         auto& slide = block.addComponent<Slider>();
         slide.reach = h.angle / 10;  // metres either side
         slide.period = h.period;
-        draw(block, Mesh::create(geo::box({h.size, 2.4f, 1.5f}), "slider"), kit.danger);
+        draw(block, Mesh::create(barrierBox({h.size, 2.4f, 1.5f}), "slider"), kit.hazard);
         hitBox(block, {h.size, 2.4f, 1.5f});
     } else if (h.kind == "spinner") {
         GameObject& bar = scene.createObject("Spinner", &root);
         bar.transform().setLocalPosition({0, 0.9f, 0});
         bar.addComponent<Spinner>().degreesPerSecond = h.angle * 2;
-        draw(bar, Mesh::create(geo::box({h.size, 0.8f, 0.8f}), "spinner"), kit.hazard);
+        draw(bar, Mesh::create(warningBox({h.size, 0.8f, 0.8f}), "spinner"), kit.hazard);
         hitBox(bar, {h.size, 1.2f, 1.0f});
         GameObject& hub = scene.createObject("Hub", &root);
         draw(hub, Mesh::create(geo::cylinder(0.5f, 1.6f, 10), "hub"), kit.pillar);
     } else {  // block
         GameObject& block = scene.createObject("Block", &root);
         block.transform().setLocalPosition({0, 1, 0});
-        draw(block, Mesh::create(geo::box({h.size, 2, 2}), "block"), kit.danger);
+        draw(block, Mesh::create(barrierBox({h.size, 2, 2}), "block"), kit.hazard);
         hitBox(block, {h.size, 2, 2});
     }
 }
@@ -326,6 +444,7 @@ struct BuiltLevel {
     GameObject* object = nullptr;
     level::LevelSpec spec;
     std::shared_ptr<level::TrackLayout> layout;
+    bool played = false;  ///< built whole: road, dressing, checkpoints
 };
 
 /// A level that this run plays is built whole. The others keep what the run reads of them
@@ -355,13 +474,14 @@ BuiltLevel buildLevel(Scene& scene, const std::string& file, const std::string& 
     level.isSurvivalMission = out.spec.survival;
     level.briefing = out.spec.briefing;
 
-    if (playedThisRun) buildTrack(scene, levelObj, layout, kit);
+    if (playedThisRun) buildTrack(scene, levelObj, out.spec, layout, kit);
     level::CentrePoint start = layout.at(4);
     GameObject& marker = scene.createObject("Start", &levelObj);
     marker.transform().setPosition(start.position + start.rotation.up() * 0.2f);
     marker.transform().setRotation(headingAt(start));
     level.LastKnownPosition = &marker;
 
+    out.played = playedThisRun;
     if (playedThisRun) {
         buildCheckpoints(scene, levelObj, out.spec, layout, kit);
         for (const level::HazardSpec& h : out.spec.hazards)
@@ -464,7 +584,11 @@ void buildLevelScene(Scene& scene) {
         for (const level::CentrePoint& c : free.layout->centre)
             lowest = std::min(lowest, c.position.y);
     if (lowest > 1e8f) lowest = 0;
-    buildLandBelow(scene, lowest - 150);
+    const float groundY = lowest - 150;
+    buildLandBelow(scene, groundY, kit);
+    if (free.played) buildSupports(scene, *free.object, free.spec, *free.layout, groundY, kit);
+    for (BuiltLevel& b : levels)
+        if (b.played) buildSupports(scene, *b.object, b.spec, *b.layout, groundY, kit);
     GameObject& fall = scene.createObject("FallZone");
     fall.transform().setPosition({0, lowest - 45, 0});
     auto& fallBox = fall.addComponent<BoxCollider>();
@@ -476,7 +600,12 @@ void buildLevelScene(Scene& scene) {
     GameObject& camObj = scene.createObject("MainCamera");
     camObj.setTag("MainCamera");
     auto& camera = camObj.addComponent<Camera>();
-    camera.farClipPlane = 900;
+    // Each track set has its own light; nothing past the fog's end shows.
+    const int environment = PlayerDataController::Instance
+                                ? PlayerDataController::Instance->playerData.CurrentEnvironment
+                                : 1;
+    const effects::WorldOptions world = effects::worldForEnvironment(environment);
+    camera.farClipPlane = world.fogEnd + 20;
     auto& follow = camObj.addComponent<BikeCamera>();
     follow.distance = 7;
     follow.height = 2.8f;
@@ -516,7 +645,7 @@ void buildLevelScene(Scene& scene) {
     }
     for (int v = 1; v <= kVehicleCount; ++v) screens.extras.ghostLooks.push_back(ghostCar(v));
     buildRaceScreens(scene, &spawner, screens);
-    effects::dressWorld(scene, &camera);
+    effects::dressWorld(scene, &camera, world);
 
     // The run's glue, and the autopilot when asked for.
     auto& runObj = scene.createObject("LevelRun");

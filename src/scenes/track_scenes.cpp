@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "effects/BurstOnShow.h"
@@ -46,6 +47,7 @@
 #include "scenes/player_vehicles.h"
 #include "scenes/race_screens.h"
 #include "scenes/scenes.h"
+#include "scenes/track_dressing.h"
 #include "scenes/ui_kit.h"
 #include "state/MConstants.h"
 #include "state/PlayerDataController.h"
@@ -70,27 +72,42 @@ std::shared_ptr<TriangleMesh> triangles(const MeshData& m) {
     return t;
 }
 
-/// Lays `pieces` end to end from a start pose, one drawn and solid object per piece, and returns
-/// the centre line.
+/// Lays `pieces` end to end from a start pose, one drawn and solid object per piece (its
+/// asphalt), the kerbs and the slab's sides of the whole lap merged into one object each, and
+/// returns the centre line.
 std::shared_ptr<CircuitPath> layCircuit(Scene& scene, GameObject& parent,
                                         const std::vector<geo::TrackPiece>& pieces, Vec3 start,
-                                        Quat heading, const Material& material) {
+                                        Quat heading, const geo::TrackStyle& style,
+                                        const TrackMaterials& materials) {
     auto path = std::make_shared<CircuitPath>();
     Vec3 pos = start;
     Quat rot = heading;
     int n = 0;
+    MeshData kerbs, underside;
     for (const geo::TrackPiece& piece : pieces) {
         GameObject& o = scene.createObject("Piece" + std::to_string(++n), &parent);
         o.transform().setPosition(pos);
         o.transform().setRotation(rot);
+        geo::TrackSurfaces parts = geo::splitTrackSurfaces(piece.mesh, style);
         auto& r = o.addComponent<MeshRenderer>();
-        r.mesh = Mesh::create(piece.mesh, o.name());
-        r.material = material;
+        r.mesh = Mesh::create(std::move(parts.road), o.name());
+        r.material = materials.road;
+        Mat4 world = Mat4::trs(pos, rot, Vec3::one());
+        kerbs.append(parts.kerbs, world);
+        underside.append(parts.underside, world);
         o.addComponent<MeshCollider>().mesh = triangles(piece.mesh);
         for (const geo::TrackPose& p : piece.path)
             path->add({pos + rot * p.position, (rot * p.rotation).normalized()});
         pos = pos + rot * piece.endPosition;
         rot = (rot * piece.endRotation).normalized();
+    }
+    for (auto [name, mesh, material] :
+         {std::tuple{"Kerbs", &kerbs, &materials.kerb},
+          std::tuple{"Underside", &underside, &materials.underside}}) {
+        GameObject& o = scene.createObject(name, &parent);
+        auto& r = o.addComponent<MeshRenderer>();
+        r.mesh = Mesh::create(std::move(*mesh), name);
+        r.material = *material;
     }
     float gap = distance(pos, start);
     if (gap > 0.05f) log::warn("circuit does not close: " + std::to_string(gap) + " m apart");
@@ -196,15 +213,21 @@ class CellGrid {
 /// Ground, buildings and trees around a circuit. Buildings are merged per 160 m cell and drawn
 /// out to the fog; trees per 40 m cell on the camera's 120 m layer (14), since beyond that they
 /// are a few fogged pixels each.
-void buildScenery(Scene& scene, const CircuitPath& path, uint32_t seed, Color grass) {
+void buildScenery(Scene& scene, const CircuitPath& path, uint32_t seed, Color grass,
+                  const TrackMaterials& materials) {
     GameObject& root = scene.createObject("Scenery");
     Material white = Material::color(Color::white(), "scenery");
+    Material lawn = Material::create(
+        {.color = Color(0.5f + 0.5f * grass.r, 0.5f + 0.5f * grass.g, 0.5f + 0.5f * grass.b),
+         .texture = SurfaceTexture::Grass,
+         .textureScale = 10},
+        "ground");
 
     GameObject& ground = scene.createObject("Ground", &root);
     ground.transform().setPosition({0, -1, 0});
     auto& gr = ground.addComponent<MeshRenderer>();
-    gr.mesh = Mesh::create(geo::box({3000, 2, 3000}, grass), "Ground");
-    gr.material = white;
+    gr.mesh = Mesh::create(geo::box({3000, 2, 3000}), "Ground");
+    gr.material = lawn;
     ground.addComponent<BoxCollider>().size = {3000, 2, 3000};
 
     CellGrid buildings(160, 5), trees(40, 20);
@@ -235,7 +258,7 @@ void buildScenery(Scene& scene, const CircuitPath& path, uint32_t seed, Color gr
         m.append(trunk, Mat4::trs(p + Vec3{0, 1.75f * s, 0}, yaw, Vec3::one() * s));
         m.append(crown, Mat4::trs(p + Vec3{0, 5.0f * s, 0}, yaw, Vec3::one() * s));
     }
-    buildings.build(scene, root, "Buildings", white, 0);
+    buildings.build(scene, root, "Buildings", materials.concrete, 0);
     trees.build(scene, root, "Trees", white, 14);
 }
 
@@ -306,7 +329,8 @@ Level& raceLevel(Scene& scene, GameObject& startMarker, float starsTime) {
 /// The gantry, the checker, the guard and the line at `s`, paddocks on both sides, and the
 /// crates that the guard blows up on a wrong crossing.
 void buildFinish(Scene& scene, const CircuitPath& path, float s, float roadWidth,
-                 const Material& white, std::vector<GameObject*> resetPoints) {
+                 const TrackMaterials& materials, std::vector<GameObject*> resetPoints) {
+    const Material white = Material::color(Color::white(), "finish");
     geo::TrackPose p = path.at(s);
     GameObject& gantry = scene.createObject("FinishGantry");
     gantry.transform().setPosition(p.position);
@@ -315,39 +339,31 @@ void buildFinish(Scene& scene, const CircuitPath& path, float s, float roadWidth
     const float clear = 2 * half + 2;
 
     // Paddocks either side, so that the gantry's posts and the crates stand on something.
-    MeshData paddock = geo::box({6, 0.6f, 34}, Color::hex(0x7c7f86));
+    MeshData paddock = geo::box({6, 0.6f, 34}, Color::hex(0xb4b6ba));
     for (float side : {-1.0f, 1.0f}) {
         GameObject& pad =
-            meshObject(scene, side < 0 ? "PaddockLeft" : "PaddockRight", &gantry, paddock, white);
+            meshObject(scene, side < 0 ? "PaddockLeft" : "PaddockRight", &gantry, paddock,
+                       materials.concrete);
         pad.transform().setLocalPosition({side * (half + 3), -0.3f, 0});
         pad.addComponent<BoxCollider>().size = {6, 0.6f, 34};
         for (float z : {-12.0f, 0.0f, 12.0f}) {
-            MeshData post = geo::cylinder(0.7f, p.position.y - 0.6f, 8, Color::hex(0x9b948a), 2);
-            meshObject(scene, "PaddockPillar", &pad, post, white)
+            MeshData post = geo::cylinder(0.7f, p.position.y - 0.6f, 8, Color::white(), 2);
+            meshObject(scene, "PaddockPillar", &pad, post, materials.concrete)
                 .transform()
                 .setLocalPosition({0, -0.3f - (p.position.y - 0.6f) * 0.5f, z});
         }
     }
-    meshObject(scene, "Gate", &gantry, geo::checkpointGate(clear, 7, 0.8f, Color::hex(0xeeeeee)),
-               white);
+    meshObject(scene, "Gate", &gantry, geo::checkpointGate(clear, 7, 0.8f), materials.metal);
 
-    // Checkered banner on the beam and a checkered line on the road.
-    MeshData banner, line;
-    const int across = static_cast<int>(clear);
-    for (int i = 0; i < across; ++i)
-        for (int j = 0; j < 2; ++j) {
-            Color c = (i + j) % 2 ? Color::hex(0x111111) : Color::hex(0xf5f5f5);
-            banner.append(geo::box({1, 0.9f, 0.2f}, c),
-                          Mat4::translation({i - (across - 1) * 0.5f, 7.9f + j * 0.9f, 0}));
-        }
-    for (int i = 0; i < static_cast<int>(roadWidth); ++i)
-        for (int j = 0; j < 2; ++j) {
-            Color c = (i + j) % 2 ? Color::hex(0x111111) : Color::hex(0xf5f5f5);
-            line.append(geo::box({1, 0.04f, 0.8f}, c),
-                        Mat4::translation({i - (roadWidth - 1) * 0.5f, 0.02f, 0.4f + j * 0.8f}));
-        }
-    GameObject& bannerObj = meshObject(scene, "FinishBanner", &gantry, std::move(banner), white);
-    meshObject(scene, "FinishStripe", &gantry, std::move(line), white);
+    // A chequered banner on the beam and a chequered line on the road.
+    GameObject& bannerObj = meshObject(scene, "FinishBanner", &gantry,
+                                       geo::box({clear, 1.8f, 0.2f}), materials.gate);
+    bannerObj.transform().setLocalPosition({0, 8.35f, 0});
+    Material lineLook = Material::create(
+        {.texture = SurfaceTexture::Gate, .textureScale = 3.2f, .castsShadow = false}, "line");
+    meshObject(scene, "FinishStripe", &gantry, geo::box({roadWidth, 0.04f, 1.6f}), lineLook)
+        .transform()
+        .setLocalPosition({0, 0.02f, 0.8f});
 
     // The hurdle: a boom across the road at the checker, lifted once the checker is passed.
     MeshData boom;
@@ -458,11 +474,30 @@ ui::Label& hudLabel(GameObject& canvas, const std::string& name, float y) {
     return l;
 }
 
+/// Rails, lamps and banners round the lap; the paddocks by the finish line stay open.
+void dressCircuit(Scene& scene, GameObject& parent, const CircuitPath& path, float finishAt,
+                  const geo::TrackStyle& style, const TrackMaterials& materials) {
+    std::vector<RoadPoint> points;
+    float d = 0;
+    for (size_t i = 0; i < path.poses().size(); ++i) {
+        const geo::TrackPose& p = path.poses()[i];
+        if (i > 0) d += distance(path.poses()[i - 1].position, p.position);
+        bool byPaddock = std::fabs(d - finishAt) < 18;
+        points.push_back({p.position, p.rotation, d, !byPaddock});
+    }
+    DressingOptions options;
+    options.railOffset = style.roadWidth * 0.5f + style.kerbWidth + 0.25f;
+    options.lampSpacing = 48;
+    options.bannerSpacing = 110;
+    options.bannersAt = {finishAt + 26};
+    dressRoad(scene, parent, points, options, materials);
+}
+
 /// Sky, sun, fog and weather, and the one skid-mark renderer. Every wheel lays a section each
 /// physics step and the strips are drawn whole every frame, so the ring is kept to 2048
 /// sections: some 2.5 s of trail for each of the sixteen wheels of a full grid.
-void dress(Scene& scene, Camera& camera) {
-    effects::WorldOptions world;
+void dress(Scene& scene, Camera& camera, int environment) {
+    effects::WorldOptions world = effects::worldForEnvironment(environment);
     camera.farClipPlane = world.fogEnd + 20;  // nothing past the fog's end shows
     effects::dressWorld(scene, &camera, world);
     for (SkidMarks* marks : scene.findObjectsOfType<SkidMarks>(true))
@@ -535,19 +570,20 @@ void buildRaceTrack01(Scene& scene) {
     pieces.push_back(geo::straight(60, style));
     pieces.push_back(geo::bankedCurve(40, 90, geo::Turn::Left, 8, style));
 
-    Material white = Material::color(Color::white(), "track");
+    const TrackMaterials materials = TrackMaterials::make();
     GameObject& trackRoot = scene.createObject("Track");
     auto path =
-        layCircuit(scene, trackRoot, pieces, {70, kTrackHeight, -75}, Quat::identity(), white);
+        layCircuit(scene, trackRoot, pieces, {70, kTrackHeight, -75}, Quat::identity(), style, materials);
     meshObject(scene, "Pillars", &trackRoot,
-               pillars(*path, 24, style.thickness, Color::hex(0x9b948a)), white);
-    buildScenery(scene, *path, 20261, Color::hex(0x6f9a4a));
+               pillars(*path, 24, style.thickness, Color::white()), materials.concrete);
+    buildScenery(scene, *path, 20261, Color::hex(0x6f9a4a), materials);
 
     const float finishAt = 60;
     GameObject& start = marker(scene, "StartPoint", *path, finishAt - 16, -3.2f);
     raceLevel(scene, start, 240);
     auto resets = resetZones(scene, *path, finishAt, 70, width + 1);
-    buildFinish(scene, *path, finishAt, width, white, resets);
+    buildFinish(scene, *path, finishAt, width, materials, resets);
+    dressCircuit(scene, trackRoot, *path, finishAt, style, materials);
 
     // The chase camera; the spawned car points it at itself.
     GameObject& camObj = scene.createObject("MainCamera");
@@ -608,7 +644,7 @@ void buildRaceTrack01(Scene& scene) {
         standings.lapLabel = &hudLabel(*screens.canvas, "LapLabel", 92);
         standings.placeLabel = &hudLabel(*screens.canvas, "PositionLabel", 142);
     }
-    dress(scene, camera);
+    dress(scene, camera, 1);
 }
 
 // ---- Race_Track_02-2 ----
@@ -635,19 +671,20 @@ void buildRaceTrack02(Scene& scene) {
     pieces.push_back(geo::ramp(25, -2.5f, geo::RampShape::Smooth, style));
     pieces.push_back(geo::bankedCurve(35, 180, geo::Turn::Left, 12, style));
 
-    Material white = Material::color(Color::white(), "track");
+    const TrackMaterials materials = TrackMaterials::make();
     GameObject& trackRoot = scene.createObject("Track");
     auto path =
-        layCircuit(scene, trackRoot, pieces, {35, kTrackHeight, -70}, Quat::identity(), white);
+        layCircuit(scene, trackRoot, pieces, {35, kTrackHeight, -70}, Quat::identity(), style, materials);
     meshObject(scene, "Pillars", &trackRoot,
-               pillars(*path, 24, style.thickness, Color::hex(0x8c7f70)), white);
-    buildScenery(scene, *path, 7411, Color::hex(0x8aa05a));
+               pillars(*path, 24, style.thickness, Color::white()), materials.concrete);
+    buildScenery(scene, *path, 7411, Color::hex(0x8aa05a), materials);
 
     const float finishAt = 30;
     GameObject& start = marker(scene, "StartPoint", *path, finishAt - 14, 0);
     raceLevel(scene, start, 150);
     auto resets = resetZones(scene, *path, finishAt, 60, width + 1);
-    buildFinish(scene, *path, finishAt, width, white, resets);
+    buildFinish(scene, *path, finishAt, width, materials, resets);
+    dressCircuit(scene, trackRoot, *path, finishAt, style, materials);
 
     GameObject& camObj = scene.createObject("MainCamera");
     camObj.setTag("MainCamera");
@@ -669,7 +706,7 @@ void buildRaceTrack02(Scene& scene) {
     standings.path = path;
     standings.finishAt = finishAt;
     if (screens.canvas) standings.lapLabel = &hudLabel(*screens.canvas, "LapLabel", 92);
-    dress(scene, camera);
+    dress(scene, camera, 2);
 }
 
 }  // namespace scenes

@@ -940,4 +940,78 @@ LightBarShape policeLightBar(float width) {
     return bar;
 }
 
+// --- Track dressing --------------------------------------------------------------------------
+
+TrackSurfaces splitTrackSurfaces(const MeshData& piece, const TrackStyle& style) {
+    TrackSurfaces out;
+    auto colourOf = [&](uint32_t v) {
+        return piece.colors.empty() ? Color::white() : piece.colors[v];
+    };
+    // The sweep gives every triangle one colour, so its first corner says what it belongs to.
+    auto same = [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    for (size_t t = 0; t + 2 < piece.indices.size(); t += 3) {
+        Color c = colourOf(piece.indices[t]);
+        bool kerb = style.kerbHeight > 0 && (same(c, style.kerbA) || same(c, style.kerbB));
+        MeshData& to = kerb ? out.kerbs : same(c, style.underside) ? out.underside : out.road;
+        uint32_t first = static_cast<uint32_t>(to.vertexCount());
+        for (int k = 0; k < 3; ++k) {
+            uint32_t v = piece.indices[t + static_cast<size_t>(k)];
+            to.addVertex(piece.positions[v], piece.normals[v], kerb ? Color::white() : colourOf(v));
+        }
+        to.addTriangle(first, first + 1, first + 2);
+    }
+    return out;
+}
+
+MeshData sweptBar(const std::vector<TrackPose>& poses, Vec2 offset, Vec2 size, Color color) {
+    MeshData m;
+    if (poses.size() < 2) return m;
+    std::vector<Frame> frames;
+    frames.reserve(poses.size());
+    for (const TrackPose& p : poses)
+        frames.push_back({p.position, p.rotation.right(), p.rotation.up(), p.rotation.forward()});
+    const float x0 = offset.x - size.x * 0.5f, x1 = offset.x + size.x * 0.5f;
+    const float y0 = offset.y - size.y * 0.5f, y1 = offset.y + size.y * 0.5f;
+    Profile bar{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}},
+                {solid(color), solid(color), solid(color), solid(color)}};
+    sweep(m, frames, bar);
+    return m;
+}
+
+MeshData stripedBox(Vec3 size, Color a, Color b, float stripe) {
+    MeshData m;
+    const int bands = std::max(1, static_cast<int>(std::lround(size.x / std::max(stripe, 0.05f))));
+    const float w = size.x / static_cast<float>(bands);
+    for (int i = 0; i < bands; ++i)
+        addBox(m, {-size.x * 0.5f + w * (static_cast<float>(i) + 0.5f), 0, 0}, {w, size.y, size.z},
+               i % 2 ? b : a);
+    return m;
+}
+
+MeshData hill(float radius, float height, int segments, int rings, Color color) {
+    segments = std::max(segments, 3);
+    rings = std::max(rings, 1);
+    MeshData m;
+    // Rings from the foot up a cosine profile; the top closes on one vertex.
+    auto ringPoint = [&](int ring, int i) {
+        float t = static_cast<float>(ring) / static_cast<float>(rings);
+        float r = radius * std::cos(t * kPi * 0.5f);
+        float y = height * std::sin(t * kPi * 0.5f);
+        float a = 2 * kPi * static_cast<float>(i % segments) / static_cast<float>(segments);
+        return Vec3{std::cos(a) * r, y, std::sin(a) * r};
+    };
+    for (int ring = 0; ring < rings; ++ring)
+        for (int i = 0; i < segments; ++i) {
+            Vec3 a = ringPoint(ring, i), b = ringPoint(ring, i + 1);
+            Vec3 c = ringPoint(ring + 1, i + 1), d = ringPoint(ring + 1, i);
+            Vec3 mid = (a + b + c + d) / 4.0f;
+            Vec3 out{mid.x, mid.y + radius * 0.3f, mid.z};  // away from the hill's core
+            if (ring + 1 == rings)
+                addTriangle(m, a, b, c, color, out);
+            else
+                addQuad(m, a, b, c, d, color, out);
+        }
+    return m;
+}
+
 }  // namespace engine::geometry

@@ -164,4 +164,28 @@ struct LightBarShape {
 };
 LightBarShape policeLightBar(float width = 1.2f);
 
+// --- Track dressing --------------------------------------------------------------------------
+
+/// A track piece's mesh sorted by what each part is made of, so that each can be drawn with its
+/// own surface: the driving surface with its centre line, the kerbs (made white: a painted
+/// pattern gives their blocks) and the slab's sides and underside. Together they hold the very
+/// triangles of the piece.
+struct TrackSurfaces {
+    MeshData road;
+    MeshData kerbs;
+    MeshData underside;
+};
+TrackSurfaces splitTrackSurfaces(const MeshData& piece, const TrackStyle& style);
+
+/// A bar of rectangular section `size` (across, up) swept along `poses`, its centre `offset`
+/// (right, up) from each pose in the pose's own frame: rails, cables, trims. Closed at both ends.
+MeshData sweptBar(const std::vector<TrackPose>& poses, Vec2 offset, Vec2 size,
+                  Color color = Color::white());
+/// A box in bands across X, `stripe` metres wide, alternating `a` and `b`: warning stripes.
+MeshData stripedBox(Vec3 size, Color a, Color b, float stripe);
+/// A low rounded hill standing on y = 0: `radius` at its foot, `height` at its top, `rings`
+/// bands up its side; open underneath, where it meets the ground.
+MeshData hill(float radius, float height, int segments = 10, int rings = 3,
+              Color color = Color::white());
+
 }  // namespace engine::geometry

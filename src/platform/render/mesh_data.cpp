@@ -53,11 +53,12 @@ void MeshData::append(const MeshData& other, const Mat4& transform) {
 }
 
 uint32_t MeshData::addVertex(Vec3 position, Vec3 normal, Color color) {
-    if (colors.empty() && !(color == Color::white()))
-        colors.assign(positions.size(), Color::white());
+    // The first coloured vertex may be the very first vertex: decide before adding it.
+    const bool store = !colors.empty() || !(color == Color::white());
+    if (store) colors.resize(positions.size(), Color::white());
     positions.push_back(position);
     normals.push_back(normal);
-    if (!colors.empty()) colors.push_back(color);
+    if (store) colors.push_back(color);
     return static_cast<uint32_t>(positions.size() - 1);
 }
 

@@ -91,6 +91,12 @@ const ShapeCase kShapes[] = {
     {"bike", [] { return geometry::motorbikeBody().merged(); }},
     {"wheel", [] { return geometry::wheel(0.35f, 0.25f); }},
     {"lightBar", [] { return geometry::policeLightBar().base; }},
+    {"railAlongACurve",
+     [] {
+         return geometry::sweptBar(geometry::curve(30, 90, geometry::Turn::Left).path, {6, 0.6f},
+                                   {0.1f, 0.3f});
+     }},
+    {"stripedBox", [] { return geometry::stripedBox({5, 2, 1}, Color::black(), Color::white(), 0.6f); }},
 };
 
 class ShapeTest : public ::testing::TestWithParam<ShapeCase> {};
@@ -306,4 +312,36 @@ TEST(Geometry, WheelSpokesStandOutOfTheDishOnBothFaces) {
 }
 
 }  // namespace
+TEST(Geometry, TrackSurfacesSplitAPieceWithoutLosingOrAddingATriangle) {
+    geometry::TrackStyle style;
+    const std::pair<const char*, geometry::TrackPiece> pieces[] = {
+        {"curve", geometry::curve(30, 60, geometry::Turn::Right, style)},
+        {"beam", geometry::narrowBeam(20, 2, style)},
+    };
+    auto sameColour = [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    for (const auto& [name, piece] : pieces) {
+        SCOPED_TRACE(name);
+        geometry::TrackSurfaces parts = geometry::splitTrackSurfaces(piece.mesh, style);
+        EXPECT_EQ(parts.road.triangleCount() + parts.kerbs.triangleCount() +
+                      parts.underside.triangleCount(),
+                  piece.mesh.triangleCount());
+        EXPECT_NEAR(signedVolume(parts.road) + signedVolume(parts.kerbs) +
+                        signedVolume(parts.underside),
+                    signedVolume(piece.mesh), 1e-3f);
+        for (const MeshData* m : {&parts.road, &parts.kerbs, &parts.underside})
+            EXPECT_TRUE(m->valid());
+        // Kerbs come out white, for a painted pattern; nothing striped is left on the road.
+        for (const Color& c : parts.kerbs.colors) EXPECT_TRUE(sameColour(c, Color::white()));
+        for (const Color& c : parts.road.colors) {
+            EXPECT_FALSE(sameColour(c, style.kerbA));
+            EXPECT_FALSE(sameColour(c, style.underside));
+        }
+        EXPECT_GT(parts.road.triangleCount(), 0u);
+        EXPECT_GT(parts.underside.triangleCount(), 0u);
+    }
+    // A beam has no kerbs.
+    EXPECT_EQ(geometry::splitTrackSurfaces(pieces[1].second.mesh, style).kerbs.triangleCount(), 0u);
+    EXPECT_GT(geometry::splitTrackSurfaces(pieces[0].second.mesh, style).kerbs.triangleCount(), 0u);
+}
+
 }  // namespace engine
