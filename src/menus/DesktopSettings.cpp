@@ -205,12 +205,8 @@ void DesktopSettings::takeMachineQuality(engine::GraphicsQuality quality,
 }
 
 const char* DesktopSettings::qualityName(engine::GraphicsQuality quality) {
-    switch (quality) {
-        case engine::GraphicsQuality::Low: return "low";
-        case engine::GraphicsQuality::Medium: return "medium";
-        case engine::GraphicsQuality::High: break;
-    }
-    return "high";
+    constexpr const char* kNames[] = {"low", "medium", "high"};  // in GraphicsQuality order
+    return kNames[std::clamp(static_cast<int>(quality), 0, 2)];
 }
 
 void DesktopSettings::setControlScheme(ControlScheme scheme) {

@@ -42,12 +42,8 @@ int renderScaleIndex() {
 }
 
 const char* qualityCaption(engine::GraphicsQuality q) {
-    switch (q) {
-        case engine::GraphicsQuality::Low: return "Low";
-        case engine::GraphicsQuality::Medium: return "Medium";
-        case engine::GraphicsQuality::High: break;
-    }
-    return "High";
+    constexpr const char* kCaptions[] = {"Low", "Medium", "High"};  // in GraphicsQuality order
+    return kCaptions[std::clamp(static_cast<int>(q), 0, 2)];
 }
 
 /// The graphics quality `by` levels from the current one, held within Low to High.

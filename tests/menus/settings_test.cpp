@@ -60,8 +60,8 @@ struct Applied {
 void PrintTo(const Applied& a, std::ostream* os) {
     *os << a.master << " " << a.music << " " << a.effects << " fs " << a.fullscreen << " vs "
         << a.vsync << " rs " << a.renderScale << " dz " << a.deadZone << " s " << a.sensitivity
-        << " q " << static_cast<int>(a.quality) << " pad " << a.gamepadDrives << " buttons " << a.buttonsOffered << " "
-        << keyName(a.throttle) << " " << keyName(a.reset);
+        << " q " << static_cast<int>(a.quality) << " pad " << a.gamepadDrives << " buttons "
+        << a.buttonsOffered << " " << keyName(a.throttle) << " " << keyName(a.reset);
 }
 Applied applied() {
     return {AudioListener::masterVolume(),
@@ -79,8 +79,9 @@ Applied applied() {
             InputBindings::key(DriveAction::Reset, 0)};
 }
 
-const Applied kDefaults = {1.0f, 0.7f, 1.0f, false, true,    1.0f,       0.2f,
-                           1.0f, GraphicsQuality::High, true, false, Key::Up, Key::R};
+const Applied kDefaults = {
+    1.0f, 0.7f,  1.0f,    false, true, 1.0f, 0.2f, 1.0f, GraphicsQuality::High,
+    true, false, Key::Up, Key::R};
 
 TEST_F(SettingsTest, EveryChoiceAppliesAtOnceAndSurvivesARestart) {
     EXPECT_EQ(applied(), kDefaults);
@@ -105,8 +106,9 @@ TEST_F(SettingsTest, EveryChoiceAppliesAtOnceAndSurvivesARestart) {
     EXPECT_EQ(ScriptRunner::findObject("throttle/RemapKey")->getComponent<ui::Button>()->caption,
               "I");
 
-    const Applied chosen = {0.8f,  0.8f,  0.0f,  true,   false, 0.75f, 0.25f,
-                            1.1f,  GraphicsQuality::Medium, false, false, Key::I, Key::T};
+    const Applied chosen = {
+        0.8f,  0.8f,  0.0f,   true,  false, 0.75f, 0.25f, 1.1f, GraphicsQuality::Medium,
+        false, false, Key::I, Key::T};
     EXPECT_EQ(applied(), chosen);
     click("ShowGeneral");
     EXPECT_EQ(text("MasterVolume/Value"), "80%");

@@ -219,10 +219,10 @@ int runGame(const AppOptions& options, const AppHooks& hooks) {
         ++frames;
         if (options.benchFrames > 0) {
             if (frames == 1) firstFrameSeconds = secondsSinceLaunch();
-            bench.frameEnded(std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                           benchStart)
-                                 .count(),
-                             cpuSeconds());
+            bench.frameEnded(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - benchStart)
+                    .count(),
+                cpuSeconds());
             if (frames >= options.benchFrames) break;
         }
         if (stopAt > 0 && Time::time() >= stopAt) break;

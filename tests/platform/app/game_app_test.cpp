@@ -12,18 +12,21 @@ TEST(PickQuality, FollowsTheRendererTheCoresAndTheTimedWork) {
         GraphicsQuality expected;
     } rows[] = {
         {"graphics card", {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 8, 1.5}, GraphicsQuality::High},
-        {"graphics card, slow processor", {"Mesa Intel(R) HD Graphics 520", 2, 9.0},
+        {"graphics card, slow processor",
+         {"Mesa Intel(R) HD Graphics 520", 2, 9.0},
          GraphicsQuality::Medium},
         {"graphics card, one core", {"AMD Radeon RX 580", 1, 1.5}, GraphicsQuality::Medium},
-        {"llvmpipe, two cores", {"llvmpipe (LLVM 15.0.6, 256 bits)", 2, 2.0},
+        {"llvmpipe, two cores",
+         {"llvmpipe (LLVM 15.0.6, 256 bits)", 2, 2.0},
          GraphicsQuality::Medium},
-        {"llvmpipe, four cores", {"llvmpipe (LLVM 15.0.6, 256 bits)", 4, 2.0},
+        {"llvmpipe, four cores",
+         {"llvmpipe (LLVM 15.0.6, 256 bits)", 4, 2.0},
          GraphicsQuality::Medium},
-        {"llvmpipe, many cores", {"llvmpipe (LLVM 15.0.6, 256 bits)", 32, 2.0},
+        {"llvmpipe, many cores",
+         {"llvmpipe (LLVM 15.0.6, 256 bits)", 32, 2.0},
          GraphicsQuality::Medium},
         {"llvmpipe, slow", {"llvmpipe (LLVM 15.0.6, 256 bits)", 2, 7.5}, GraphicsQuality::Low},
-        {"llvmpipe, one core", {"llvmpipe (LLVM 15.0.6, 256 bits)", 1, 2.0},
-         GraphicsQuality::Low},
+        {"llvmpipe, one core", {"llvmpipe (LLVM 15.0.6, 256 bits)", 1, 2.0}, GraphicsQuality::Low},
         {"other software renderer", {"Software Rasterizer", 4, 2.0}, GraphicsQuality::Medium},
         {"name in capitals", {"LLVMPIPE", 4, 2.0}, GraphicsQuality::Medium},
         {"no renderer name", {"", 4, 2.0}, GraphicsQuality::Medium},
@@ -52,6 +55,7 @@ TEST(BenchStats, SlowFramesLongestAndCpuCountOnlyAfterTheFirstSecond) {
 
     BenchStats brief;
     for (int i = 1; i <= 5; ++i) brief.frameEnded(0.001 * i, 0);
-    EXPECT_EQ(brief.line(0.02), "bench: 5 frames in 0.01 s, 1000.0 fps; no frames after the first "
-                                "second, first frame 0.02 s");
+    EXPECT_EQ(brief.line(0.02),
+              "bench: 5 frames in 0.01 s, 1000.0 fps; no frames after the first "
+              "second, first frame 0.02 s");
 }
