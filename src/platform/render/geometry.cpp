@@ -701,9 +701,12 @@ VehicleShape muscle(const VehicleStyle& st) {
     // Twin stripes over bonnet, roof and boot.
     const Cabin& c = p.cabin;
     for (float s : {-1.0f, 1.0f}) {
-        addBox(v.body, {s * 0.14f, 0.99f, 0.62f}, {0.14f, 0.024f, 0.44f}, st.trim);
-        addBox(v.body, {s * 0.14f, 1.1f, 1.285f}, {0.14f, 0.024f, 0.67f}, st.trim);
-        addBox(v.body, {s * 0.14f, 0.99f, 1.92f}, {0.14f, 0.024f, 0.34f}, st.trim);
+        // Over the bonnet and up, along and down the scoop.
+        const Vec3 path[] = {{s * 0.14f, 0.99f, 0.4f},    {s * 0.14f, 0.99f, 0.85f},
+                             {s * 0.14f, 1.108f, 0.95f},  {s * 0.14f, 1.108f, 1.62f},
+                             {s * 0.14f, 0.99f, 1.75f},   {s * 0.14f, 0.99f, 2.1f}};
+        for (size_t i = 0; i + 1 < std::size(path); ++i)
+            addBar(v.body, path[i], path[i + 1], Vec3::right(), 0.07f, 0.012f, st.trim);
         addBox(v.body, {s * 0.14f, 0.99f, -1.64f}, {0.14f, 0.024f, 0.68f}, st.trim);
         addBox(v.body, {s * 0.14f, c.roof + 0.055f, (c.roofRear + c.roofFront) * 0.5f},
                {0.14f, 0.024f, c.roofFront - c.roofRear}, st.trim);
