@@ -51,8 +51,7 @@ engine::Material lampMaterial(Color c, bool lit) {
         return engine::Material::create(
             {.color = c, .emission = c, .unlit = true, .castsShadow = false}, "lamp lit");
     return engine::Material::create(
-        {.color = Color(c.r * 0.35f, c.g * 0.35f, c.b * 0.35f), .castsShadow = false},
-        "lamp dark");
+        {.color = Color(c.r * 0.35f, c.g * 0.35f, c.b * 0.35f), .castsShadow = false}, "lamp dark");
 }
 
 // The glass's vertex colours carry its sheen; a faint bluish glow keeps it from reading as a

@@ -77,6 +77,15 @@ TEST_F(Looks, ACarHasBodyWheelsBrakeLightsTracksAndSmoke) {
         c.transform().find("Body") ? &c.transform().find("Body")->gameObject() : nullptr;
     ASSERT_NE(body, nullptr);
     EXPECT_TRUE(body->getComponent<MeshRenderer>()->isDrawn());
+    for (const char* part : {"Glass", "Lamps"}) {
+        Transform* t = body->transform().find(part);
+        ASSERT_NE(t, nullptr) << part;
+        auto* r = t->gameObject().getComponent<MeshRenderer>();
+        EXPECT_TRUE(r->isDrawn()) << part;
+        EXPECT_FALSE(r->material.desc().castsShadow) << part << " lets the light through";
+    }
+    auto* lamps = body->transform().find("Lamps")->gameObject().getComponent<MeshRenderer>();
+    EXPECT_TRUE(lamps->material.desc().unlit) << "head and tail lamps glow by day too";
     for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
         Transform* wheel = c.transform().find(w);
         ASSERT_NE(wheel, nullptr) << w;

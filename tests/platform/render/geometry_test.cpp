@@ -239,8 +239,7 @@ TEST(Geometry, VehicleLayoutsPutWheelsUnderTheBodyAndLampsAtItsEnds) {
         ASSERT_FALSE(v.glass.indices.empty());
         EXPECT_GE(v.roofOffset.y, v.glass.bounds().max.y) << "on top of the cabin";
         // Low-poly: the software renderer draws several of these at once, wheels besides.
-        EXPECT_LE(v.body.triangleCount() + v.glass.triangleCount() + v.lamps.triangleCount(),
-                  700u);
+        EXPECT_LE(v.body.triangleCount() + v.glass.triangleCount() + v.lamps.triangleCount(), 700u);
         for (Vec3 h : v.headLightOffsets) EXPECT_GT(h.z, b.max.z - 0.4f);
         // Each lit brake lamp covers the rear face of a tail lamp, so braking brightens it.
         ASSERT_FALSE(v.brakeLightOffsets.empty());
