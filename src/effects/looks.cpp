@@ -243,7 +243,7 @@ std::vector<engine::WheelCollider*> wheelColliders(std::span<GameObject* const> 
 void brakeLights(GameObject& root, GameObject& body, const std::vector<Vec3>& offsets,
                  Vec3 lampSize) {
     // Brighter than the tail lamps baked into the body, and a little larger, so it covers them.
-    static const engine::Material lit = lampMaterial(Color(1, 0.18f, 0.13f), true);
+    static const engine::Material lit = lampMaterial(Color(1, 0.1f, 0.07f), true);
     auto& controller = root.addComponent<LightsController>();
     for (Vec3 at : offsets) {
         GameObject& lamp = child(body, "BrakeLight", at);
@@ -256,6 +256,20 @@ void brakeLights(GameObject& root, GameObject& body, const std::vector<Vec3>& of
         light.range = 4;
         lamp.setActive(false);
         controller.Lights.push_back(&lamp);
+    }
+}
+
+// Reversing lamps: lit white boxes over the pale lenses, shown by the LightsController.
+void reverseLights(GameObject& root, GameObject& body, const std::vector<Vec3>& offsets,
+                   Vec3 lampSize) {
+    static const engine::Material lit = lampMaterial(Color(1, 0.98f, 0.92f), true);
+    auto* controller = root.getComponent<LightsController>();
+    if (!controller) return;
+    for (Vec3 at : offsets) {
+        GameObject& lamp = child(body, "ReverseLight", at);
+        draw(lamp, boxMesh(lampSize, "reversing lamp"), lit);
+        lamp.setActive(false);
+        controller->ReverseLights.push_back(&lamp);
     }
 }
 
@@ -376,6 +390,7 @@ GameObject& dressBody(GameObject& root, std::span<GameObject* const> wheels,
     for (GameObject* w : wheels)
         if (w) draw(*w, meshes.wheel, white());
     brakeLights(root, body, meshes.shape.brakeLightOffsets, meshes.shape.brakeLightSize);
+    reverseLights(root, body, meshes.shape.reverseLightOffsets, meshes.shape.reverseLightSize);
     return body;
 }
 

@@ -142,6 +142,29 @@ TEST_F(Looks, BrakeLightsComeOnOnceWhileBrakingAndGoOffWhenReleased) {
     EXPECT_TRUE(allActive(lights.Lights, false));
 }
 
+TEST_F(Looks, ReversingLightsShowWhileBackingUpOnly) {
+    world();
+    GameObject& c = car({.shape = geometry::CarShape::Coupe});
+    auto& drive = *c.getComponent<CarController>();
+    auto& lights = *c.getComponent<LightsController>();
+    ASSERT_EQ(lights.ReverseLights.size(), 2u);
+    frames(30, Time::kFixedDeltaTime);
+    EXPECT_TRUE(allActive(lights.ReverseLights, false));
+
+    drive.input.brake = 1;  // held at a standstill: backing up
+    frames(30, Time::kFixedDeltaTime);
+    ASSERT_EQ(drive.gear(), -1);
+    EXPECT_TRUE(lights.reverseLightsOn());
+    EXPECT_TRUE(allActive(lights.ReverseLights, true));
+    EXPECT_FALSE(lights.lightsOn()) << "reversing is not braking";
+
+    drive.input = {};
+    drive.input.throttle = 1;
+    frames(60, Time::kFixedDeltaTime);
+    ASSERT_GT(drive.gear(), 0);
+    EXPECT_TRUE(allActive(lights.ReverseLights, false));
+}
+
 TEST_F(Looks, WheelsTurnWithTheRoadAndTheFrontOnesSteer) {
     world();
     GameObject& c = car({.shape = geometry::CarShape::Rally});

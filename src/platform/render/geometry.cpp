@@ -601,16 +601,22 @@ void headLamps(VehicleShape& v, Vec3 at, Vec3 size, const VehicleStyle& st) {
 }
 
 // Tail lamps, and the brake lamps that cover them when lit: a little larger and a little
-// further back.
+// further back. A pale reversing lens sits under each tail lamp's inner end.
 void tailLamps(VehicleShape& v, Vec3 at, Vec3 size, const VehicleStyle& st) {
+    const Vec3 lit{0.02f, 0.02f, 0.02f}, back{0, 0, 0.012f};
+    const Vec3 lens{0.1f, 0.06f, size.z};
     for (float s : {-1.0f, 1.0f}) {
         Vec3 p{s * at.x, at.y, at.z};
         addBox(v.lamps, p, size, st.tailLight);
         // A dark surround, so that red lamps still stand out on a red car.
-        addBox(v.body, p + Vec3{0, 0, 0.012f}, size + Vec3{0.05f, 0.05f, 0}, st.trim);
-        v.brakeLightOffsets.push_back(p - Vec3{0, 0, 0.012f});
+        addBox(v.body, p + back, size + Vec3{0.05f, 0.05f, 0}, st.trim);
+        v.brakeLightOffsets.push_back(p - back);
+        Vec3 r{s * (at.x - size.x * 0.5f + 0.05f), at.y - size.y * 0.5f - 0.045f, at.z};
+        addBox(v.body, r, lens, Color::hex(0xb4b8bf));
+        v.reverseLightOffsets.push_back(r - back);
     }
-    v.brakeLightSize = size + Vec3{0.02f, 0.02f, 0.02f};
+    v.brakeLightSize = size + lit;
+    v.reverseLightSize = lens + lit;
 }
 
 void placeWheels(VehicleShape& v, float radius, float width) {
@@ -868,11 +874,13 @@ VehicleShape carBody(float length, const VehicleStyle& st) {
         scaled.append(*m, s);
         *m = std::move(scaled);
     }
-    for (auto* list : {&v.wheelOffsets, &v.brakeLightOffsets, &v.headLightOffsets})
+    for (auto* list :
+         {&v.wheelOffsets, &v.brakeLightOffsets, &v.reverseLightOffsets, &v.headLightOffsets})
         for (Vec3& p : *list) p = p * k;
     v.wheelRadius *= k;
     v.wheelWidth *= k;
     v.brakeLightSize = v.brakeLightSize * k;
+    v.reverseLightSize = v.reverseLightSize * k;
     v.roofOffset = v.roofOffset * k;
     return v;
 }

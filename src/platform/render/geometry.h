@@ -138,6 +138,9 @@ struct VehicleShape {
     /// Brake lamps: centres and the size of each box, which covers a tail lamp when lit.
     std::vector<Vec3> brakeLightOffsets;
     Vec3 brakeLightSize;
+    /// Reversing lamps (cars only): centres and the size of the lit box over each lens.
+    std::vector<Vec3> reverseLightOffsets;
+    Vec3 reverseLightSize;
     std::vector<Vec3> headLightOffsets;
     Vec3 roofOffset;  ///< top centre of the roof (police light bar, camera targets)
 
