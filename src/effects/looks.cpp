@@ -57,14 +57,14 @@ engine::Material lampMaterial(Color c, bool lit) {
 // The glass's vertex colours carry its sheen; a faint bluish glow keeps it from reading as a
 // black hole in the shade.
 const engine::Material& glassMaterial() {
-    static engine::Material m = engine::Material::create(
+    static const engine::Material m = engine::Material::create(
         {.emission = Color(0.04f, 0.06f, 0.09f), .castsShadow = false}, "vehicle glass");
     return m;
 }
 
 // Head and tail lamps glow in their own colours, day and night.
 const engine::Material& lampsMaterial() {
-    static engine::Material m =
+    static const engine::Material m =
         engine::Material::create({.unlit = true, .castsShadow = false}, "vehicle lamps");
     return m;
 }
@@ -76,6 +76,9 @@ struct VehicleMeshes {
     engine::geometry::VehicleShape shape;  // the layout: lamp and wheel places
     engine::Mesh body, glass, lamps, wheel;
 };
+
+// By shape and paint; a program reset empties them.
+std::map<ShapeKey, VehicleMeshes> s_carMeshes, s_bikeMeshes;
 
 VehicleMeshes makeMeshes(engine::geometry::VehicleShape shape, const char* name) {
     VehicleMeshes v;
@@ -97,7 +100,6 @@ engine::geometry::VehicleStyle paint(Color body) {
 
 const VehicleMeshes& carMeshes(const CarLook& look) {
     using engine::geometry::CarShape;
-    static std::map<ShapeKey, VehicleMeshes> cache;
     CarShape shape = look.police ? CarShape::Saloon : look.shape;
     engine::geometry::VehicleStyle style = paint(look.body);
     if (look.police) {
@@ -105,7 +107,7 @@ const VehicleMeshes& carMeshes(const CarLook& look) {
         style.livery = Color::hex(0xeeeeea);
     }
     ShapeKey key{static_cast<int>(shape), style.body.r, style.body.g, style.body.b};
-    auto [it, fresh] = cache.try_emplace(key);
+    auto [it, fresh] = s_carMeshes.try_emplace(key);
     if (fresh) it->second = makeMeshes(engine::geometry::carBody(shape, style), "car body");
     return it->second;
 }
@@ -133,8 +135,7 @@ void addRider(engine::MeshData& m, Color helmet) {
 }
 
 const VehicleMeshes& bikeMeshes(Color body) {
-    static std::map<ShapeKey, VehicleMeshes> cache;
-    auto [it, fresh] = cache.try_emplace({-1, body.r, body.g, body.b});
+    auto [it, fresh] = s_bikeMeshes.try_emplace({-1, body.r, body.g, body.b});
     if (fresh) {
         engine::geometry::VehicleShape shape = engine::geometry::motorbikeBody(paint(body));
         addRider(shape.body, body);
@@ -478,5 +479,9 @@ void dressWorld(engine::Scene& scene, engine::Camera* camera, const WorldOptions
 }  // namespace effects
 
 namespace {
-const bool kReset = engine::ProgramReset::add("effects", {}, [] { effects::setPhotoMode(false); });
+const bool kReset = engine::ProgramReset::add("effects", {}, [] {
+    effects::setPhotoMode(false);
+    effects::s_carMeshes.clear();
+    effects::s_bikeMeshes.clear();
+});
 }  // namespace

@@ -98,7 +98,7 @@ struct VehicleStyle {
     Color glass = Color::hex(0x1e2d3a);
     Color headLight = Color::hex(0xfff3c8);
     Color tailLight = Color::hex(0xc8141e);
-    /// Second paint: the police saloon's doors and roof; other shapes use it for stripes.
+    /// Second paint: the saloon's doors and roof.
     Color livery = Color::hex(0xeeeeea);
 };
 
