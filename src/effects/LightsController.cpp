@@ -8,6 +8,7 @@ void LightsController::onStart() {
     if (!carController)
         bikeController = gameObject().getComponentInParent<engine::BikeController>();
     setLights(false);
+    setReverseLights(false);
 }
 
 float LightsController::brakeInput() const {
@@ -22,10 +23,18 @@ void LightsController::onFixedUpdate() {
         setLights(true);
     else if (brake == 0 && isLightOn)
         setLights(false);
+    bool reversing = carController && carController->gear() < 0;
+    if (reversing != isReversing) setReverseLights(reversing);
 }
 
 void LightsController::setLights(bool on) {
     isLightOn = on;
     for (engine::GameObject* light : Lights)
+        if (light) light->setActive(on);
+}
+
+void LightsController::setReverseLights(bool on) {
+    isReversing = on;
+    for (engine::GameObject* light : ReverseLights)
         if (light) light->setActive(on);
 }

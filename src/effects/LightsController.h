@@ -1,4 +1,5 @@
-// A vehicle's brake lights: on while the brake is applied, off when it is released.
+// A vehicle's brake lights: on while the brake is applied, off when it is released; and a car's
+// reversing lights, on while it is in reverse.
 #pragma once
 
 #include <vector>
@@ -14,8 +15,11 @@ class LightsController : public engine::Component {
   public:
     /// The brake-light objects (lamp meshes and their lights).
     std::vector<engine::GameObject*> Lights;
+    /// The reversing-lamp objects.
+    std::vector<engine::GameObject*> ReverseLights;
 
     bool lightsOn() const { return isLightOn; }
+    bool reverseLightsOn() const { return isReversing; }
 
   protected:
     void onStart() override;
@@ -23,10 +27,12 @@ class LightsController : public engine::Component {
 
   private:
     void setLights(bool on);
+    void setReverseLights(bool on);
     float brakeInput() const;
 
     engine::CarController* carController = nullptr;
     // A motorbike reports its brake the same way.
     engine::BikeController* bikeController = nullptr;
     bool isLightOn = false;
+    bool isReversing = false;
 };

@@ -51,21 +51,20 @@ engine::Material lampMaterial(Color c, bool lit) {
         return engine::Material::create(
             {.color = c, .emission = c, .unlit = true, .castsShadow = false}, "lamp lit");
     return engine::Material::create(
-        {.color = Color(c.r * 0.35f, c.g * 0.35f, c.b * 0.35f), .castsShadow = false},
-        "lamp dark");
+        {.color = Color(c.r * 0.35f, c.g * 0.35f, c.b * 0.35f), .castsShadow = false}, "lamp dark");
 }
 
 // The glass's vertex colours carry its sheen; a faint bluish glow keeps it from reading as a
 // black hole in the shade.
 const engine::Material& glassMaterial() {
-    static engine::Material m = engine::Material::create(
+    static const engine::Material m = engine::Material::create(
         {.emission = Color(0.04f, 0.06f, 0.09f), .castsShadow = false}, "vehicle glass");
     return m;
 }
 
 // Head and tail lamps glow in their own colours, day and night.
 const engine::Material& lampsMaterial() {
-    static engine::Material m =
+    static const engine::Material m =
         engine::Material::create({.unlit = true, .castsShadow = false}, "vehicle lamps");
     return m;
 }
@@ -77,6 +76,9 @@ struct VehicleMeshes {
     engine::geometry::VehicleShape shape;  // the layout: lamp and wheel places
     engine::Mesh body, glass, lamps, wheel;
 };
+
+// By shape and paint; a program reset empties them.
+std::map<ShapeKey, VehicleMeshes> s_carMeshes, s_bikeMeshes;
 
 VehicleMeshes makeMeshes(engine::geometry::VehicleShape shape, const char* name) {
     VehicleMeshes v;
@@ -98,7 +100,6 @@ engine::geometry::VehicleStyle paint(Color body) {
 
 const VehicleMeshes& carMeshes(const CarLook& look) {
     using engine::geometry::CarShape;
-    static std::map<ShapeKey, VehicleMeshes> cache;
     CarShape shape = look.police ? CarShape::Saloon : look.shape;
     engine::geometry::VehicleStyle style = paint(look.body);
     if (look.police) {
@@ -106,7 +107,7 @@ const VehicleMeshes& carMeshes(const CarLook& look) {
         style.livery = Color::hex(0xeeeeea);
     }
     ShapeKey key{static_cast<int>(shape), style.body.r, style.body.g, style.body.b};
-    auto [it, fresh] = cache.try_emplace(key);
+    auto [it, fresh] = s_carMeshes.try_emplace(key);
     if (fresh) it->second = makeMeshes(engine::geometry::carBody(shape, style), "car body");
     return it->second;
 }
@@ -134,8 +135,7 @@ void addRider(engine::MeshData& m, Color helmet) {
 }
 
 const VehicleMeshes& bikeMeshes(Color body) {
-    static std::map<ShapeKey, VehicleMeshes> cache;
-    auto [it, fresh] = cache.try_emplace({-1, body.r, body.g, body.b});
+    auto [it, fresh] = s_bikeMeshes.try_emplace({-1, body.r, body.g, body.b});
     if (fresh) {
         engine::geometry::VehicleShape shape = engine::geometry::motorbikeBody(paint(body));
         addRider(shape.body, body);
@@ -244,7 +244,7 @@ std::vector<engine::WheelCollider*> wheelColliders(std::span<GameObject* const> 
 void brakeLights(GameObject& root, GameObject& body, const std::vector<Vec3>& offsets,
                  Vec3 lampSize) {
     // Brighter than the tail lamps baked into the body, and a little larger, so it covers them.
-    static const engine::Material lit = lampMaterial(Color(1, 0.18f, 0.13f), true);
+    static const engine::Material lit = lampMaterial(Color(1, 0.1f, 0.07f), true);
     auto& controller = root.addComponent<LightsController>();
     for (Vec3 at : offsets) {
         GameObject& lamp = child(body, "BrakeLight", at);
@@ -257,6 +257,20 @@ void brakeLights(GameObject& root, GameObject& body, const std::vector<Vec3>& of
         light.range = 4;
         lamp.setActive(false);
         controller.Lights.push_back(&lamp);
+    }
+}
+
+// Reversing lamps: lit white boxes over the pale lenses, shown by the LightsController.
+void reverseLights(GameObject& root, GameObject& body, const std::vector<Vec3>& offsets,
+                   Vec3 lampSize) {
+    static const engine::Material lit = lampMaterial(Color(1, 0.98f, 0.92f), true);
+    auto* controller = root.getComponent<LightsController>();
+    if (!controller) return;
+    for (Vec3 at : offsets) {
+        GameObject& lamp = child(body, "ReverseLight", at);
+        draw(lamp, boxMesh(lampSize, "reversing lamp"), lit);
+        lamp.setActive(false);
+        controller->ReverseLights.push_back(&lamp);
     }
 }
 
@@ -377,6 +391,7 @@ GameObject& dressBody(GameObject& root, std::span<GameObject* const> wheels,
     for (GameObject* w : wheels)
         if (w) draw(*w, meshes.wheel, white());
     brakeLights(root, body, meshes.shape.brakeLightOffsets, meshes.shape.brakeLightSize);
+    reverseLights(root, body, meshes.shape.reverseLightOffsets, meshes.shape.reverseLightSize);
     return body;
 }
 
@@ -505,5 +520,9 @@ void dressWorld(engine::Scene& scene, engine::Camera* camera, const WorldOptions
 }  // namespace effects
 
 namespace {
-const bool kReset = engine::ProgramReset::add("effects", {}, [] { effects::setPhotoMode(false); });
+const bool kReset = engine::ProgramReset::add("effects", {}, [] {
+    effects::setPhotoMode(false);
+    effects::s_carMeshes.clear();
+    effects::s_bikeMeshes.clear();
+});
 }  // namespace

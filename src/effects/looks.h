@@ -24,9 +24,9 @@ struct CarLook {
 };
 
 /// Body (painted "Body", with its "Glass" and its always-lit "Lamps" below it), wheels on the
-/// wheels' "Visual" objects, brake lights switched by a LightsController, tyre marks on every
-/// wheel, wheel smoke enabled once at start; police cars also get the light bar and
-/// PoliceLights on the "Siren" source.
+/// wheels' "Visual" objects, brake and reversing lights switched by a LightsController, tyre
+/// marks on every wheel, wheel smoke enabled once at start; police cars also get the light bar
+/// and PoliceLights on the "Siren" source.
 engine::VehicleVisuals carVisuals(CarLook look);
 /// The same for a motorbike and its rider (helmet in the bike's colour): two wheels, one brake
 /// light, tyre marks and smoke.

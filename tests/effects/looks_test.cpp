@@ -77,6 +77,15 @@ TEST_F(Looks, ACarHasBodyWheelsBrakeLightsTracksAndSmoke) {
         c.transform().find("Body") ? &c.transform().find("Body")->gameObject() : nullptr;
     ASSERT_NE(body, nullptr);
     EXPECT_TRUE(body->getComponent<MeshRenderer>()->isDrawn());
+    for (const char* part : {"Glass", "Lamps"}) {
+        Transform* t = body->transform().find(part);
+        ASSERT_NE(t, nullptr) << part;
+        auto* r = t->gameObject().getComponent<MeshRenderer>();
+        EXPECT_TRUE(r->isDrawn()) << part;
+        EXPECT_FALSE(r->material.desc().castsShadow) << part << " lets the light through";
+    }
+    auto* lamps = body->transform().find("Lamps")->gameObject().getComponent<MeshRenderer>();
+    EXPECT_TRUE(lamps->material.desc().unlit) << "head and tail lamps glow by day too";
     for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
         Transform* wheel = c.transform().find(w);
         ASSERT_NE(wheel, nullptr) << w;
@@ -131,6 +140,29 @@ TEST_F(Looks, BrakeLightsComeOnOnceWhileBrakingAndGoOffWhenReleased) {
     EXPECT_FALSE(lights.lightsOn());
     EXPECT_FALSE(bareLights.lightsOn());
     EXPECT_TRUE(allActive(lights.Lights, false));
+}
+
+TEST_F(Looks, ReversingLightsShowWhileBackingUpOnly) {
+    world();
+    GameObject& c = car({.shape = geometry::CarShape::Coupe});
+    auto& drive = *c.getComponent<CarController>();
+    auto& lights = *c.getComponent<LightsController>();
+    ASSERT_EQ(lights.ReverseLights.size(), 2u);
+    frames(30, Time::kFixedDeltaTime);
+    EXPECT_TRUE(allActive(lights.ReverseLights, false));
+
+    drive.input.brake = 1;  // held at a standstill: backing up
+    frames(30, Time::kFixedDeltaTime);
+    ASSERT_EQ(drive.gear(), -1);
+    EXPECT_TRUE(lights.reverseLightsOn());
+    EXPECT_TRUE(allActive(lights.ReverseLights, true));
+    EXPECT_FALSE(lights.lightsOn()) << "reversing is not braking";
+
+    drive.input = {};
+    drive.input.throttle = 1;
+    frames(60, Time::kFixedDeltaTime);
+    ASSERT_GT(drive.gear(), 0);
+    EXPECT_TRUE(allActive(lights.ReverseLights, false));
 }
 
 TEST_F(Looks, WheelsTurnWithTheRoadAndTheFrontOnesSteer) {

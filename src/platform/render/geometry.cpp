@@ -584,8 +584,8 @@ void addCabin(VehicleShape& v, const CarPlan& plan, const VehicleStyle& st) {
         addBar(v.body, cFoot + cShift, cHead + cShift, along, c.cPillar, 0.03f, plan.roof);
         if (c.bPillar) {
             float z = lerp(c.roofRear, c.roofFront, 0.5f);
-            addBar(v.body, {s * c.baseHalfWidth, c.belt - 0.03f, z}, {s * c.roofHalfWidth, c.roof, z},
-                   along, 0.04f, 0.03f, plan.roof);
+            addBar(v.body, {s * c.baseHalfWidth, c.belt - 0.03f, z},
+                   {s * c.roofHalfWidth, c.roof, z}, along, 0.04f, 0.03f, plan.roof);
         }
     }
     v.roofOffset = {0, c.roof + 0.05f, (c.roofRear + c.roofFront) * 0.5f};
@@ -601,16 +601,22 @@ void headLamps(VehicleShape& v, Vec3 at, Vec3 size, const VehicleStyle& st) {
 }
 
 // Tail lamps, and the brake lamps that cover them when lit: a little larger and a little
-// further back.
+// further back. A pale reversing lens sits under each tail lamp's inner end.
 void tailLamps(VehicleShape& v, Vec3 at, Vec3 size, const VehicleStyle& st) {
+    const Vec3 lit{0.02f, 0.02f, 0.02f}, back{0, 0, 0.012f};
+    const Vec3 lens{0.1f, 0.06f, size.z};
     for (float s : {-1.0f, 1.0f}) {
         Vec3 p{s * at.x, at.y, at.z};
         addBox(v.lamps, p, size, st.tailLight);
         // A dark surround, so that red lamps still stand out on a red car.
-        addBox(v.body, p + Vec3{0, 0, 0.012f}, size + Vec3{0.05f, 0.05f, 0}, st.trim);
-        v.brakeLightOffsets.push_back(p - Vec3{0, 0, 0.012f});
+        addBox(v.body, p + back, size + Vec3{0.05f, 0.05f, 0}, st.trim);
+        v.brakeLightOffsets.push_back(p - back);
+        Vec3 r{s * (at.x - size.x * 0.5f + 0.05f), at.y - size.y * 0.5f - 0.045f, at.z};
+        addBox(v.body, r, lens, Color::hex(0xb4b8bf));
+        v.reverseLightOffsets.push_back(r - back);
     }
-    v.brakeLightSize = size + Vec3{0.02f, 0.02f, 0.02f};
+    v.brakeLightSize = size + lit;
+    v.reverseLightSize = lens + lit;
 }
 
 void placeWheels(VehicleShape& v, float radius, float width) {
@@ -685,8 +691,11 @@ VehicleShape coupe(const VehicleStyle& st) {
 
 VehicleShape muscle(const VehicleStyle& st) {
     CarPlan p = planFor(st);
-    p.profile = {{-2.3f, 0.94f, 0.94f}, {-2.15f, 0.98f, 0.96f}, {0.4f, 0.98f, 0.96f},
-                 {2.1f, 0.94f, 0.96f},  {2.35f, 0.86f, 0.94f}};
+    p.profile = {{-2.3f, 0.94f, 0.94f},
+                 {-2.15f, 0.98f, 0.96f},
+                 {0.4f, 0.98f, 0.96f},
+                 {2.1f, 0.94f, 0.96f},
+                 {2.35f, 0.86f, 0.94f}};
     p.tumble = 0.03f;
     p.cabin = {0.98f, 1.38f, -1.3f, -0.95f, -0.15f, 0.4f, 0.86f, 0.74f, false, 0.12f};
     VehicleShape v = build(p, st);
@@ -701,9 +710,12 @@ VehicleShape muscle(const VehicleStyle& st) {
     // Twin stripes over bonnet, roof and boot.
     const Cabin& c = p.cabin;
     for (float s : {-1.0f, 1.0f}) {
-        addBox(v.body, {s * 0.14f, 0.99f, 0.62f}, {0.14f, 0.024f, 0.44f}, st.trim);
-        addBox(v.body, {s * 0.14f, 1.1f, 1.285f}, {0.14f, 0.024f, 0.67f}, st.trim);
-        addBox(v.body, {s * 0.14f, 0.99f, 1.92f}, {0.14f, 0.024f, 0.34f}, st.trim);
+        // Over the bonnet and up, along and down the scoop.
+        const Vec3 path[] = {{s * 0.14f, 0.99f, 0.4f},   {s * 0.14f, 0.99f, 0.85f},
+                             {s * 0.14f, 1.108f, 0.95f}, {s * 0.14f, 1.108f, 1.62f},
+                             {s * 0.14f, 0.99f, 1.75f},  {s * 0.14f, 0.99f, 2.1f}};
+        for (size_t i = 0; i + 1 < std::size(path); ++i)
+            addBar(v.body, path[i], path[i + 1], Vec3::right(), 0.07f, 0.012f, st.trim);
         addBox(v.body, {s * 0.14f, 0.99f, -1.64f}, {0.14f, 0.024f, 0.68f}, st.trim);
         addBox(v.body, {s * 0.14f, c.roof + 0.055f, (c.roofRear + c.roofFront) * 0.5f},
                {0.14f, 0.024f, c.roofFront - c.roofRear}, st.trim);
@@ -773,8 +785,7 @@ VehicleShape wedge(const VehicleStyle& st) {
     p.cabin = {0.84f, 1.12f, -1.6f, -0.85f, 0.0f, 1.0f, 0.78f, 0.56f, false, 0.1f};
     VehicleShape v = build(p, st);
     // Slats over the engine, intakes ahead of the rear wheels, a diffuser.
-    for (float z : {-1.75f, -1.95f})
-        addBox(v.body, {0, 0.885f, z}, {1.1f, 0.02f, 0.08f}, st.trim);
+    for (float z : {-1.75f, -1.95f}) addBox(v.body, {0, 0.885f, z}, {1.1f, 0.02f, 0.08f}, st.trim);
     for (float s : {-1.0f, 1.0f})
         addTaperedBox(v.body, s * 0.97f, 0.4f, 0.74f, -0.8f, -0.35f, -0.8f, -0.55f, 0.06f, 0.04f,
                       st.trim);
@@ -790,8 +801,7 @@ VehicleShape wedge(const VehicleStyle& st) {
     const Quat slope = Quat::angleAxis(31, Vec3::right());
     for (float s : {-1.0f, 1.0f}) {
         Vec3 at{s * 0.58f, 0.63f, 2.07f};
-        v.lamps.append(box({0.36f, 0.04f, 0.18f}, st.headLight),
-                       Mat4::trs(at, slope, Vec3::one()));
+        v.lamps.append(box({0.36f, 0.04f, 0.18f}, st.headLight), Mat4::trs(at, slope, Vec3::one()));
         v.headLightOffsets.push_back(at);
     }
     tailLamps(v, {0.48f, 0.74f, -2.25f}, {0.72f, 0.06f, 0.05f}, st);
@@ -839,12 +849,18 @@ MeshData VehicleShape::merged() const {
 
 VehicleShape carBody(CarShape shape, const VehicleStyle& st) {
     switch (shape) {
-        case CarShape::Hatchback: return hatchback(st);
-        case CarShape::Coupe: return coupe(st);
-        case CarShape::Muscle: return muscle(st);
-        case CarShape::Rally: return rally(st);
-        case CarShape::Wedge: return wedge(st);
-        case CarShape::Saloon: return saloon(st);
+        case CarShape::Hatchback:
+            return hatchback(st);
+        case CarShape::Coupe:
+            return coupe(st);
+        case CarShape::Muscle:
+            return muscle(st);
+        case CarShape::Rally:
+            return rally(st);
+        case CarShape::Wedge:
+            return wedge(st);
+        case CarShape::Saloon:
+            return saloon(st);
     }
     return hatchback(st);
 }
@@ -858,11 +874,13 @@ VehicleShape carBody(float length, const VehicleStyle& st) {
         scaled.append(*m, s);
         *m = std::move(scaled);
     }
-    for (auto* list : {&v.wheelOffsets, &v.brakeLightOffsets, &v.headLightOffsets})
+    for (auto* list :
+         {&v.wheelOffsets, &v.brakeLightOffsets, &v.reverseLightOffsets, &v.headLightOffsets})
         for (Vec3& p : *list) p = p * k;
     v.wheelRadius *= k;
     v.wheelWidth *= k;
     v.brakeLightSize = v.brakeLightSize * k;
+    v.reverseLightSize = v.reverseLightSize * k;
     v.roofOffset = v.roofOffset * k;
     return v;
 }
@@ -882,8 +900,8 @@ VehicleShape motorbikeBody(const VehicleStyle& st) {
     // Front fork from the hub to the steering head, raked back; bars across the top.
     const float hub = 0.32f, front = 0.72f, rear = -0.72f;
     for (float s : {-1.0f, 1.0f}) {
-        addBar(m, {s * 0.08f, hub, front}, {s * 0.08f, 0.98f, 0.5f}, Vec3::right(), 0.025f,
-               0.025f, steel);
+        addBar(m, {s * 0.08f, hub, front}, {s * 0.08f, 0.98f, 0.5f}, Vec3::right(), 0.025f, 0.025f,
+               steel);
         addBar(m, {s * 0.07f, hub, rear}, {s * 0.07f, 0.58f, -0.02f}, Vec3::up(), 0.035f, 0.02f,
                st.trim);
     }
@@ -929,7 +947,6 @@ MeshData wheel(float radius, float width, int segments, const WheelStyle& style)
     m.append(cylinder(rim * 0.28f, width + 0.06f, 8, style.spoke), toX);
     return m;
 }
-
 
 LightBarShape policeLightBar(float width) {
     LightBarShape bar;

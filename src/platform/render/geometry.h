@@ -98,7 +98,7 @@ struct VehicleStyle {
     Color glass = Color::hex(0x1e2d3a);
     Color headLight = Color::hex(0xfff3c8);
     Color tailLight = Color::hex(0xc8141e);
-    /// Second paint: the police saloon's doors and roof; other shapes use it for stripes.
+    /// Second paint: the saloon's doors and roof.
     Color livery = Color::hex(0xeeeeea);
 };
 
@@ -138,6 +138,9 @@ struct VehicleShape {
     /// Brake lamps: centres and the size of each box, which covers a tail lamp when lit.
     std::vector<Vec3> brakeLightOffsets;
     Vec3 brakeLightSize;
+    /// Reversing lamps (cars only): centres and the size of the lit box over each lens.
+    std::vector<Vec3> reverseLightOffsets;
+    Vec3 reverseLightSize;
     std::vector<Vec3> headLightOffsets;
     Vec3 roofOffset;  ///< top centre of the roof (police light bar, camera targets)
 

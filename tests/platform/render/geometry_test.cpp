@@ -245,16 +245,21 @@ TEST(Geometry, VehicleLayoutsPutWheelsUnderTheBodyAndLampsAtItsEnds) {
         ASSERT_FALSE(v.glass.indices.empty());
         EXPECT_GE(v.roofOffset.y, v.glass.bounds().max.y) << "on top of the cabin";
         // Low-poly: the software renderer draws several of these at once, wheels besides.
-        EXPECT_LE(v.body.triangleCount() + v.glass.triangleCount() + v.lamps.triangleCount(),
-                  700u);
+        EXPECT_LE(v.body.triangleCount() + v.glass.triangleCount() + v.lamps.triangleCount(), 700u);
         for (Vec3 h : v.headLightOffsets) EXPECT_GT(h.z, b.max.z - 0.4f);
-        // Each lit brake lamp covers the rear face of a tail lamp, so braking brightens it.
+        // Each lit brake lamp covers the rear face of a tail lamp, so braking brightens it; each
+        // reversing lamp its lens.
         ASSERT_FALSE(v.brakeLightOffsets.empty());
         for (Vec3 at : v.brakeLightOffsets) {
             EXPECT_LT(at.z, b.min.z + 0.2f);
             int covered = 0;
             for (Vec3 p : v.lamps.positions) covered += inside(p, at, v.brakeLightSize);
             EXPECT_GE(covered, 4) << "brake lamp at z " << at.z;
+        }
+        for (Vec3 at : v.reverseLightOffsets) {
+            int covered = 0;
+            for (Vec3 p : v.body.positions) covered += inside(p, at, v.reverseLightSize);
+            EXPECT_GE(covered, 4) << "reversing lamp over its lens at x " << at.x;
         }
     }
     // A longer car scales everything with it.
