@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +121,89 @@ TEST(GlRenderServer, DrawsLitFoggedSceneAndCapturesIt) {
     rs.setInstanceVisible(inst, false);
     rs.render();
     EXPECT_EQ(rs.lastFrameStats().instancesDrawn, 0);
+    std::filesystem::remove(path);
+    log::setStderr(true);
+}
+
+// Sunlight straight down on a chequered floor with a box hovering over it: the floor under the
+// box is in shadow (at the qualities that have shadows) and the pattern shows on the floor.
+TEST(GlRenderServer, ShadowsFallUnderThingsAndPatternsShowOnSurfaces) {
+#ifdef VARNOK_RENDER_SANITIZED
+    GTEST_SKIP() << "sanitizer build";
+#endif
+    if (!haveDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    log::setStderr(false);
+    WindowConfig wc;
+    wc.width = 160;
+    wc.height = 90;
+    wc.vsync = false;
+    auto window = Window::open(wc);
+    if (!window.ok()) GTEST_SKIP() << window.error();
+    auto made = createGlRenderServer(**window);
+    ASSERT_TRUE(made.ok()) << made.error();
+    RenderServer& rs = **made;
+
+    rs.setSun({Vec3{0, -1, 0}, Color::white(), 1});
+    rs.setAmbient(Color(0.2f, 0.2f, 0.2f));
+    MaterialDesc floorLook;
+    floorLook.texture = SurfaceTexture::Gate;  // chequers of a quarter of the span: 1 m here
+    floorLook.textureScale = 4;
+    rs.createInstance({rs.createMesh(geometry::box({40, 0.2f, 40})), rs.createMaterial(floorLook),
+                       Mat4::translation({0, -0.1f, 0}), 0, true});
+    rs.createInstance({rs.createMesh(geometry::box({2, 2, 2})), rs.createMaterial({}),
+                       Mat4::translation({0, 4, 0}), 0, true});
+    CameraDesc cam;
+    cam.position = {0, 12, -12};
+    cam.rotation = Quat::lookRotation(Vec3{0, -1, 1}.normalized());
+    rs.createCamera(cam);
+
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string path = (dir / "varnok_render_shadow.png").string();
+    struct Seen {
+        Rgb shaded, lit, light, dark;
+    };
+    auto look = [&](GraphicsQuality q) {
+        rs.setQuality(q);
+        rs.render();
+        Seen seen{};
+        EXPECT_TRUE(rs.capture(path, 2).ok());
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 3);
+        if (!px) {
+            ADD_FAILURE() << "no capture";
+            return seen;
+        }
+        const Mat4 vp = Mat4::perspective(cam.fieldOfView, float(w) / float(h), cam.nearPlane,
+                                          cam.farPlane) *
+                        Mat4::view(cam.position, cam.rotation);
+        auto at = [&](Vec3 world) {
+            Vec3 ndc = vp.transformPoint(world);
+            const Vec3 clip{vp.m[0][3] * world.x + vp.m[1][3] * world.y + vp.m[2][3] * world.z +
+                                vp.m[3][3],
+                            0, 0};
+            ndc = ndc / clip.x;
+            int x = std::clamp(int((ndc.x * 0.5f + 0.5f) * w), 0, w - 1);
+            int y = std::clamp(int((0.5f - ndc.y * 0.5f) * h), 0, h - 1);
+            const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
+            return Rgb{p[0], p[1], p[2]};
+        };
+        // Under the box, on a light square; beside it on light and dark squares.
+        seen = {at({0.5f, 0, 0.5f}), at({4.5f, 0, 0.5f}), at({4.5f, 0, 4.5f}), at({5.5f, 0, 4.5f})};
+        stbi_image_free(px);
+        return seen;
+    };
+
+    for (GraphicsQuality q : {GraphicsQuality::Medium, GraphicsQuality::High}) {
+        SCOPED_TRACE(static_cast<int>(q));
+        const Seen s = look(q);
+        EXPECT_GT(s.lit.g, 180);
+        EXPECT_LT(s.shaded.g * 2, s.lit.g);  // the sun's share is gone, the ambient stays
+        EXPECT_GT(s.shaded.g, 20);
+        EXPECT_GT(s.light.g, s.dark.g + 100);
+    }
+    const Seen flat = look(GraphicsQuality::Low);  // no shadows at all
+    EXPECT_NEAR(flat.shaded.g, flat.lit.g, 12);
+    EXPECT_GT(flat.light.g, flat.dark.g + 100);
     std::filesystem::remove(path);
     log::setStderr(true);
 }
