@@ -575,15 +575,18 @@ void buildLevelScene(Scene& scene) {
     for (BuiltLevel& b : levels) lm.Levels.push_back(b.level);
 
     // One fall zone under everything.
-    float lowest = 1e9f;
-    for (const BuiltLevel& b : levels)
-        if (b.layout)
-            for (const level::CentrePoint& c : b.layout->centre)
-                lowest = std::min(lowest, c.position.y);
-    if (free.layout)
-        for (const level::CentrePoint& c : free.layout->centre)
+    float lowest = 1e9f, highest = -1e9f;
+    auto reach = [&](const BuiltLevel& b) {
+        if (!b.layout) return;
+        for (const level::CentrePoint& c : b.layout->centre) {
             lowest = std::min(lowest, c.position.y);
+            if (b.played) highest = std::max(highest, c.position.y);  // the rain's clouds
+        }
+    };
+    for (const BuiltLevel& b : levels) reach(b);
+    reach(free);
     if (lowest > 1e8f) lowest = 0;
+    if (highest < -1e8f) highest = lowest;
     const float groundY = lowest - 150;
     buildLandBelow(scene, groundY, kit);
     if (free.played) buildSupports(scene, *free.object, free.spec, *free.layout, groundY, kit);
@@ -604,7 +607,8 @@ void buildLevelScene(Scene& scene) {
     const int environment = PlayerDataController::Instance
                                 ? PlayerDataController::Instance->playerData.CurrentEnvironment
                                 : 1;
-    const effects::WorldOptions world = effects::worldForEnvironment(environment);
+    effects::WorldOptions world = effects::worldForEnvironment(environment);
+    world.rainCloudHeight = highest + 45;
     camera.farClipPlane = world.fogEnd + 20;
     auto& follow = camObj.addComponent<BikeCamera>();
     follow.distance = 7;
