@@ -213,7 +213,7 @@ void buildSupports(Scene& scene, GameObject& levelObj, const level::LevelSpec& s
 /// ends a run long before anything reaches the ground).
 void buildLandBelow(Scene& scene, float groundY, const Kit& kit) {
     GameObject& ground = scene.createObject("LandBelow");
-    draw(ground, Mesh::create(geo::box({4000, 2, 4000}, Color::hex(0xf2f2ea)), "land"),
+    draw(ground, Mesh::create(geo::box({4000, 2, 4000}, Color::hex(0xd2e2bc)), "land"),
          Material::create({.texture = SurfaceTexture::Land, .textureScale = 360}, "land"));
     ground.transform().setPosition({0, groundY - 1, 0});
 
