@@ -164,7 +164,10 @@ void buildTrack(Scene& scene, GameObject& levelObj, const level::LevelSpec& spec
 
     DressingOptions dressing;
     dressing.railOffset = spec.style.roadWidth * 0.5f + spec.style.kerbWidth + 0.25f;
-    if (!spec.checkpoints.empty()) dressing.bannersAt = {spec.checkpoints.front() * 0.5f + 12};
+    // A pair of banners in view of the start, and one before the first gate.
+    dressing.bannersAt = {22};
+    if (!spec.checkpoints.empty() && spec.checkpoints.front() > 40)
+        dressing.bannersAt.push_back(spec.checkpoints.front() - 12);
     GameObject& dress = scene.createObject("Dressing", &levelObj);
     dressRoad(scene, dress, roadPoints(spec, layout), dressing, kit.track);
 }
