@@ -9,11 +9,13 @@ void WeatherEffcetManager::onStart() {
         engine::RenderSettings::setSkybox(clearDaySkyBox);
         if (clearDayEffect) clearDayEffect->setActive(true);
         if (rainEffect) rainEffect->setActive(false);
+        if (rainyDayEffect) rainyDayEffect->setActive(false);
         return;
     }
     engine::RenderSettings::setSkybox(rainyDaySkyBox);
     if (clearDayEffect) clearDayEffect->setActive(false);
     if (rainEffect) rainEffect->setActive(true);
+    if (rainyDayEffect) rainyDayEffect->setActive(true);
     engine::RenderSettings::setAmbientLight(rainyAmbient);
     if (rainySun) engine::RenderSettings::setSun(*rainySun);
     if (rainyFog) engine::RenderSettings::setFog(*rainyFog);

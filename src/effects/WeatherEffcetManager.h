@@ -15,6 +15,8 @@ class WeatherEffcetManager : public engine::Component {
     engine::SkyMaterial rainyDaySkyBox;
     /// Shown only on a rainy day (drops, sound).
     engine::GameObject* rainEffect = nullptr;
+    /// Shown only on a rainy day, besides the rain itself: a low, dense deck of cloud.
+    engine::GameObject* rainyDayEffect = nullptr;
     /// Shown only on a clear day.
     engine::GameObject* clearDayEffect = nullptr;
     /// The light of a rainy day: ambient, a dimmer sun and a closer fog.

@@ -370,6 +370,31 @@ engine::MeshData clouds() {
     return m;
 }
 
+// A deck of flat grey clouds, close together, for a rainy day: a loose grid with each cloud
+// nudged, sized and shaded a little apart so that the rows do not show.
+engine::MeshData rainClouds(float height, float span) {
+    engine::MeshData m;
+    const int cells = 12;
+    const float cell = span / cells;
+    uint32_t seed = 977;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            Vec3 centre{(static_cast<float>(i) + 0.2f + 0.6f * next() - cells * 0.5f) * cell,
+                        height + next() * 14,
+                        (static_cast<float>(j) + 0.2f + 0.6f * next() - cells * 0.5f) * cell};
+            float shade = 0.78f + 0.14f * next();
+            m.append(engine::geometry::box(
+                         {cell * (1.0f + 0.5f * next()), 7 + 5 * next(), cell * (0.8f + 0.5f * next())},
+                         Color(shade, shade * 1.01f, shade * 1.04f)),
+                     engine::Mat4::translation(centre));
+        }
+    return m;
+}
+
 }  // namespace
 
 void setPhotoMode(bool on) {
@@ -426,7 +451,7 @@ WorldOptions worldForEnvironment(int environment) {
             o.rainySky = SkyDesc{Color::hex(0x4a4650), Color::hex(0x9a8a82),
                                  Color::hex(0x6e6662), 0.2f};
             o.sun = SunDesc{Vec3{0.8f, -0.32f, 0.5f}.normalized(), Color::hex(0xffc48a), 1.0f};
-            o.ambient = Color::hex(0x8a7468);
+            o.ambient = Color::hex(0x9a8272);
             o.rainyAmbient = Color::hex(0x4e4646);
             o.fogStart = 80;
             o.fogEnd = 560;
@@ -486,12 +511,25 @@ void dressWorld(engine::Scene& scene, engine::Camera* camera, const WorldOptions
     cloudMaterial.material = cloudLook;
     clear.setActive(false);
 
+    GameObject& overcast = scene.createObject("RainClouds");
+    auto& deck = overcast.addComponent<engine::MeshRenderer>();
+    deck.mesh = engine::Mesh::create(rainClouds(options.rainCloudHeight, options.rainCloudSpan),
+                                     "rain clouds");
+    // Unlit and tinted by the rainy sky's horizon, so that they melt into the fog far away.
+    Color tint = options.rainySky.horizon;
+    deck.material = engine::Material::create(
+        {.color = Color(tint.r * 0.95f, tint.g * 0.95f, tint.b * 0.95f), .unlit = true,
+         .castsShadow = false},
+        "rain clouds");
+    overcast.setActive(false);
+
     GameObject& weatherObject = scene.createObject("WeatherEffcetManager");
     auto& weather = weatherObject.addComponent<WeatherEffcetManager>();
     weather.clearDaySkyBox = clearSky;
     weather.rainyDaySkyBox = rainySky;
     weather.rainEffect = &rain;
     weather.clearDayEffect = &clear;
+    weather.rainyDayEffect = &overcast;
     weather.isRainMode = options.isRainMode;
     weather.rainyAmbient = options.rainyAmbient;
     weather.rainySun = options.sun;

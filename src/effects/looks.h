@@ -54,6 +54,10 @@ struct WorldOptions {
     float rainySunIntensity = 0.45f;
     float rainyFogStart = 30;
     float rainyFogEnd = 330;
+    /// Where the rain's low clouds hang: metres above y = 0, and the side of the square they
+    /// cover round the origin.
+    float rainCloudHeight = 90;
+    float rainCloudSpan = 1400;
     /// Side of the square of rain that falls around the camera, metres.
     float rainArea = 60;
     /// Drops per second while it rains.

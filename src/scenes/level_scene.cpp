@@ -164,7 +164,10 @@ void buildTrack(Scene& scene, GameObject& levelObj, const level::LevelSpec& spec
 
     DressingOptions dressing;
     dressing.railOffset = spec.style.roadWidth * 0.5f + spec.style.kerbWidth + 0.25f;
-    if (!spec.checkpoints.empty()) dressing.bannersAt = {spec.checkpoints.front() * 0.5f + 12};
+    // A pair of banners in view of the start, and one before the first gate.
+    dressing.bannersAt = {22};
+    if (!spec.checkpoints.empty() && spec.checkpoints.front() > 40)
+        dressing.bannersAt.push_back(spec.checkpoints.front() - 12);
     GameObject& dress = scene.createObject("Dressing", &levelObj);
     dressRoad(scene, dress, roadPoints(spec, layout), dressing, kit.track);
 }
@@ -213,7 +216,7 @@ void buildSupports(Scene& scene, GameObject& levelObj, const level::LevelSpec& s
 /// ends a run long before anything reaches the ground).
 void buildLandBelow(Scene& scene, float groundY, const Kit& kit) {
     GameObject& ground = scene.createObject("LandBelow");
-    draw(ground, Mesh::create(geo::box({4000, 2, 4000}, Color::hex(0xf2f2ea)), "land"),
+    draw(ground, Mesh::create(geo::box({4000, 2, 4000}, Color::hex(0xd2e2bc)), "land"),
          Material::create({.texture = SurfaceTexture::Land, .textureScale = 360}, "land"));
     ground.transform().setPosition({0, groundY - 1, 0});
 
@@ -575,15 +578,18 @@ void buildLevelScene(Scene& scene) {
     for (BuiltLevel& b : levels) lm.Levels.push_back(b.level);
 
     // One fall zone under everything.
-    float lowest = 1e9f;
-    for (const BuiltLevel& b : levels)
-        if (b.layout)
-            for (const level::CentrePoint& c : b.layout->centre)
-                lowest = std::min(lowest, c.position.y);
-    if (free.layout)
-        for (const level::CentrePoint& c : free.layout->centre)
+    float lowest = 1e9f, highest = -1e9f;
+    auto reach = [&](const BuiltLevel& b) {
+        if (!b.layout) return;
+        for (const level::CentrePoint& c : b.layout->centre) {
             lowest = std::min(lowest, c.position.y);
+            if (b.played) highest = std::max(highest, c.position.y);  // the rain's clouds
+        }
+    };
+    for (const BuiltLevel& b : levels) reach(b);
+    reach(free);
     if (lowest > 1e8f) lowest = 0;
+    if (highest < -1e8f) highest = lowest;
     const float groundY = lowest - 150;
     buildLandBelow(scene, groundY, kit);
     if (free.played) buildSupports(scene, *free.object, free.spec, *free.layout, groundY, kit);
@@ -604,7 +610,8 @@ void buildLevelScene(Scene& scene) {
     const int environment = PlayerDataController::Instance
                                 ? PlayerDataController::Instance->playerData.CurrentEnvironment
                                 : 1;
-    const effects::WorldOptions world = effects::worldForEnvironment(environment);
+    effects::WorldOptions world = effects::worldForEnvironment(environment);
+    world.rainCloudHeight = highest + 45;
     camera.farClipPlane = world.fogEnd + 20;
     auto& follow = camObj.addComponent<BikeCamera>();
     follow.distance = 7;

@@ -498,6 +498,7 @@ void dressCircuit(Scene& scene, GameObject& parent, const CircuitPath& path, flo
 /// sections: some 2.5 s of trail for each of the sixteen wheels of a full grid.
 void dress(Scene& scene, Camera& camera, int environment) {
     effects::WorldOptions world = effects::worldForEnvironment(environment);
+    world.rainCloudHeight = kTrackHeight + 70;
     camera.farClipPlane = world.fogEnd + 20;  // nothing past the fog's end shows
     effects::dressWorld(scene, &camera, world);
     for (SkidMarks* marks : scene.findObjectsOfType<SkidMarks>(true))

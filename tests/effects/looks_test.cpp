@@ -295,6 +295,44 @@ TEST_F(Looks, RainFallsAboveTheCameraOnRainyDaysOnly) {
     EXPECT_GT(rainy, 0);
 }
 
+TEST_F(Looks, EachTrackSetHasItsOwnLightAndRainDarkensIt) {
+    auto brightness = [](Color c) { return c.r + c.g + c.b; };
+    const effects::WorldOptions sets[] = {effects::worldForEnvironment(1),
+                                          effects::worldForEnvironment(2),
+                                          effects::worldForEnvironment(3)};
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b) {
+            EXPECT_NE(sets[a].sun.color, sets[b].sun.color) << a + 1 << " and " << b + 1;
+            EXPECT_GT(distance(sets[a].sun.direction, sets[b].sun.direction), 0.1f);
+            EXPECT_NE(sets[a].clearSky.horizon, sets[b].clearSky.horizon);
+        }
+    for (int unknown : {0, 4, -1})
+        EXPECT_EQ(effects::worldForEnvironment(unknown).sun.color, sets[0].sun.color);
+
+    for (int set = 0; set < 3; ++set) {
+        SCOPED_TRACE(set + 1);
+        const effects::WorldOptions& o = sets[set];
+        EXPECT_LT(brightness(o.rainyAmbient), brightness(o.ambient));
+        EXPECT_LT(o.rainySunIntensity, o.sun.intensity);
+        EXPECT_LT(o.rainyFogEnd, o.fogEnd);
+        // Load until both weathers have come up once; each brings its own light.
+        bool seen[2] = {false, false};
+        for (int i = 0; i < 80 && !(seen[0] && seen[1]); ++i) {
+            world(o);
+            frames(1);
+            bool rain = scene().findObjectOfType<WeatherEffcetManager>()->isRaining();
+            seen[rain] = true;
+            EXPECT_EQ(scene().findByName("RainClouds", true)->activeSelf(), rain);
+            EXPECT_EQ(RenderSettings::ambientLight(), rain ? o.rainyAmbient : o.ambient);
+            EXPECT_EQ(RenderSettings::sun().color, o.sun.color);
+            EXPECT_FLOAT_EQ(RenderSettings::sun().intensity,
+                            rain ? o.rainySunIntensity : o.sun.intensity);
+            EXPECT_FLOAT_EQ(RenderSettings::fog().end, rain ? o.rainyFogEnd : o.fogEnd);
+        }
+        EXPECT_TRUE(seen[0] && seen[1]);
+    }
+}
+
 TEST_F(Looks, AWorldBuiltInTheBackgroundLeavesThePlayingScenesLookAlone) {
     effects::WorldOptions o;
     o.ambient = Color::hex(0x102030);

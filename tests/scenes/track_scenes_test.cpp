@@ -308,3 +308,39 @@ TEST_F(TrackScenes, EachLapIsASplitAndAWonRaceKeepsItsBestTimeAndAGhostInTheTrac
 }
 
 }  // namespace
+
+TEST_F(TrackScenes, BothCircuitsAreDrawnBySurfaceAndTheirDressingIsNeverSolid) {
+    auto textureOf = [](const char* name) {
+        GameObject* o = findByName(name, true);
+        EXPECT_NE(o, nullptr) << name;
+        const auto* r = o ? o->getComponent<MeshRenderer>() : nullptr;
+        return r ? r->material.desc().texture : SurfaceTexture::None;
+    };
+    for (const char* scene : {"Race_Track_01", "Race_Track_02-2"}) {
+        SCOPED_TRACE(scene);
+        load(scene);
+        EXPECT_EQ(textureOf("Piece1"), SurfaceTexture::Asphalt);
+        EXPECT_EQ(textureOf("Kerbs"), SurfaceTexture::Kerb);
+        EXPECT_EQ(textureOf("Underside"), SurfaceTexture::Concrete);
+        EXPECT_EQ(textureOf("Pillars"), SurfaceTexture::Concrete);
+        EXPECT_EQ(textureOf("FinishBanner"), SurfaceTexture::Gate);
+        EXPECT_EQ(textureOf("Ground"), SurfaceTexture::Grass);
+        int rails = 0, lamps = 0, banners = 0;
+        for (MeshRenderer* r : SceneManager::activeScene().findObjectsOfType<MeshRenderer>(true)) {
+            const GameObject* o = &r->gameObject();
+            const std::string& n = o->name();
+            bool dressing = n.starts_with("Rails") || n.starts_with("Lamps") ||
+                            n.starts_with("Banners");
+            if (!dressing) continue;
+            rails += n.starts_with("Rails");
+            lamps += n.starts_with("Lamps");
+            banners += n.starts_with("Banners");
+            EXPECT_EQ(o->getComponent<BoxCollider>(), nullptr) << n;
+            EXPECT_EQ(o->getComponent<MeshCollider>(), nullptr) << n;
+        }
+        EXPECT_GT(rails, 0);
+        EXPECT_GT(lamps, 0);
+        EXPECT_GT(banners, 0);
+        Runtime::resetForTest();
+    }
+}

@@ -966,16 +966,26 @@ TrackSurfaces splitTrackSurfaces(const MeshData& piece, const TrackStyle& style)
     };
     // The sweep gives every triangle one colour, so its first corner says what it belongs to.
     auto same = [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    // Vertices shared within a part stay shared: each part maps the piece's indices to its own.
+    constexpr uint32_t kNone = ~0u;
+    std::array<std::vector<uint32_t>, 3> remap;
+    for (auto& r : remap) r.assign(piece.vertexCount(), kNone);
+    MeshData* parts[3] = {&out.road, &out.kerbs, &out.underside};
     for (size_t t = 0; t + 2 < piece.indices.size(); t += 3) {
         Color c = colourOf(piece.indices[t]);
         bool kerb = style.kerbHeight > 0 && (same(c, style.kerbA) || same(c, style.kerbB));
-        MeshData& to = kerb ? out.kerbs : same(c, style.underside) ? out.underside : out.road;
-        uint32_t first = static_cast<uint32_t>(to.vertexCount());
+        int part = kerb ? 1 : same(c, style.underside) ? 2 : 0;
+        MeshData& to = *parts[part];
+        uint32_t corner[3];
         for (int k = 0; k < 3; ++k) {
             uint32_t v = piece.indices[t + static_cast<size_t>(k)];
-            to.addVertex(piece.positions[v], piece.normals[v], kerb ? Color::white() : colourOf(v));
+            uint32_t& mapped = remap[static_cast<size_t>(part)][v];
+            if (mapped == kNone)
+                mapped = to.addVertex(piece.positions[v], piece.normals[v],
+                                      kerb ? Color::white() : colourOf(v));
+            corner[k] = mapped;
         }
-        to.addTriangle(first, first + 1, first + 2);
+        to.addTriangle(corner[0], corner[1], corner[2]);
     }
     return out;
 }
