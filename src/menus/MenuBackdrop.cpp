@@ -1,6 +1,5 @@
 #include "menus/MenuBackdrop.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/core/time.h"
@@ -24,6 +23,21 @@ bool playerActive() {
            in.gamepad.held.any() || in.gamepad.released.any();
 }
 
+/// Moves `pace` toward `wanted` (0 or 1) at `rate` per second for `dt` seconds; returns the
+/// pace times seconds covered on the way, exactly, so that the distance flown does not depend
+/// on how the time was cut into frames.
+float easePace(float& pace, float wanted, float rate, float dt) {
+    const float before = pace;
+    const float gap = std::abs(wanted - before);
+    const float rampTime = rate > 0 ? gap / rate : 0;
+    if (dt <= rampTime) {
+        pace = wanted > before ? before + rate * dt : before - rate * dt;
+        return (before + pace) * 0.5f * dt;
+    }
+    pace = wanted;
+    return (before + wanted) * 0.5f * rampTime + wanted * (dt - rampTime);
+}
+
 }  // namespace
 
 void MenuBackdrop::onCreate() {
@@ -34,13 +48,14 @@ void MenuBackdrop::onShow() {
     saved_ = {RenderSettings::sun(), RenderSettings::ambientLight(), RenderSettings::fog(),
               RenderSettings::skybox(), backdrop ? backdrop->enabled() : true};
     applied_ = true;
+    // The set first: whatever it lights as it comes alive gives way to the light below.
+    showSelectedVehicle();
+    if (stage) stage->setActive(true);
     RenderSettings::setSun(sun);
     RenderSettings::setAmbientLight(ambient);
     RenderSettings::setFog(fog);
     RenderSettings::setSkybox(sky);
     if (backdrop) backdrop->setEnabled(false);
-    showSelectedVehicle();
-    if (stage) stage->setActive(true);
     // Showing the screen sets the camera going, easing to rest at once unless the player
     // touches something: a menu nobody uses stops drawing soon after it appears.
     sinceInput_ = glideSeconds;
@@ -64,12 +79,16 @@ void MenuBackdrop::onUpdate() {
     const float dt = engine::Time::unscaledDeltaTime();
     sinceInput_ = playerActive() ? 0 : sinceInput_ + dt;
     const float wanted = sinceInput_ < glideSeconds ? 1.0f : 0.0f;
-    const float step = easeSeconds > 0 ? dt / easeSeconds : 1.0f;
-    pace_ = wanted > pace_ ? std::min(wanted, pace_ + step) : std::max(wanted, pace_ - step);
-    if (pace_ <= 0) return;  // at rest: the camera is not touched, so nothing needs drawing
-    const float turn = degreesPerSecond * pace_ * dt;
+    const bool wasMoving = pace_ > 0;
+    const float covered = easePace(pace_, wanted, easeSeconds > 0 ? 1 / easeSeconds : 1e9f, dt);
+    // At rest the camera is not touched, so nothing needs drawing.
+    if (!wasMoving && pace_ <= 0) return;
+    const float turn = degreesPerSecond * covered;
     angle_ = std::fmod(angle_ + turn, 360.0f);
     flown_ += turn;
+    // Coming to rest, the camera settles on a hundredth of a degree (under 3 mm at the side of
+    // the flight): frames cut differently then leave the very same picture.
+    if (pace_ <= 0) angle_ = std::round(angle_ * 100) / 100;
     placeCamera();
 }
 

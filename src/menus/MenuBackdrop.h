@@ -41,7 +41,7 @@ class MenuBackdrop : public engine::Component {
     /// seen from above).
     float startDegrees = 0;
     /// Degrees around `focus` per second at full pace.
-    float degreesPerSecond = 4;
+    float degreesPerSecond = 6;
     /// Turns the view away from `focus` so that it sits off the middle of the picture: degrees
     /// to the right (the focus moves left) and down (the focus moves up).
     float lookYaw = 0;
@@ -49,7 +49,7 @@ class MenuBackdrop : public engine::Component {
     /// Real seconds the flight keeps its pace after the last input.
     float glideSeconds = 2;
     /// Real seconds from full pace to rest, and back.
-    float easeSeconds = 1.2f;
+    float easeSeconds = 1.5f;
 
     /// 0 (at rest) to 1 (full pace).
     float pace() const { return pace_; }

@@ -173,20 +173,13 @@ void buildMenuBackdrop(Scene& scene, GameObject& mainMenu, ui::Image& flatBackdr
     camera.fieldOfView = 45;
     camera.farClipPlane = 600;
 
-    // The levels' own sky, sun and clouds. Dressing lights the whole scene at once and picks a
-    // weather by chance: the menu keeps its own light until the backdrop shows, always a clear
-    // day, and draws no random number.
+    // The levels' own sky, sun and clouds. Dressing lights a whole scene and picks a weather by
+    // chance: what it builds moves into the set before the build ends, so it comes alive (and
+    // lights the scene) only when the set shows, and the weather is left off: always a clear
+    // day, and no random number drawn.
     const effects::WorldOptions world{.isRainMode = true};
-    const SunDesc sunBefore = RenderSettings::sun();
-    const Color ambientBefore = RenderSettings::ambientLight();
-    const FogDesc fogBefore = RenderSettings::fog();
-    const SkyMaterial skyBefore = RenderSettings::skybox();
     const std::vector<GameObject*> before = scene.roots();
     effects::dressWorld(scene, &camera, world);
-    RenderSettings::setSun(sunBefore);
-    RenderSettings::setAmbientLight(ambientBefore);
-    RenderSettings::setFog(fogBefore);
-    RenderSettings::setSkybox(skyBefore);
     for (GameObject* o : scene.roots()) {
         if (std::find(before.begin(), before.end(), o) != before.end()) continue;
         o->transform().setParent(&root.transform(), false);
