@@ -1,5 +1,6 @@
 // "UIScene": the menu scene with the progress-record owner, the ad facade and the AdMob adapter,
-// the navigator, its four full-screen menus and its eleven pop-ups, and the main menu's 3D backdrop.
+// the navigator, its four full-screen menus and its eleven pop-ups, and the main menu's 3D
+// backdrop.
 #include <algorithm>
 
 #include "scenes/garage_screens.h"
@@ -107,13 +108,16 @@ MeshRenderer& draw(GameObject& o, const Mesh& mesh, const Material& material) {
 /// from the left behind it, in one mesh, with pillars down to the land far below.
 void buildBackdropRoad(GameObject& root) {
     Scene& scene = root.scene();
-    const geo::TrackPiece pieces[] = {
-        geo::bankedCurve(55, 60, geo::Turn::Right, 8), geo::straight(110),
-        geo::bankedCurve(45, 90, geo::Turn::Right, 12), geo::straight(60),
-        geo::ramp(40, 6, geo::RampShape::Smooth),      geo::bankedCurve(60, 70, geo::Turn::Left, 8),
-        geo::straight(80)};
+    const geo::TrackPiece pieces[] = {geo::bankedCurve(55, 60, geo::Turn::Right, 8),
+                                      geo::straight(110),
+                                      geo::bankedCurve(45, 90, geo::Turn::Right, 12),
+                                      geo::straight(60),
+                                      geo::ramp(40, 6, geo::RampShape::Smooth),
+                                      geo::bankedCurve(60, 70, geo::Turn::Left, 8),
+                                      geo::straight(80)};
     // The first curve ends heading +Z 70 m before the spot, so the spot sits on the straight.
-    Mat4 at = Mat4::translation(kBackdropSpot - Vec3{0, 0, 70}) * pieces[0].endTransform().inverse();
+    Mat4 at =
+        Mat4::translation(kBackdropSpot - Vec3{0, 0, 70}) * pieces[0].endTransform().inverse();
     MeshData road;
     std::vector<Vec3> pillarSpots;
     float sincePillar = 60;
@@ -212,8 +216,8 @@ void buildMenuBackdrop(Scene& scene, GameObject& mainMenu, ui::Image& flatBackdr
     // Every vehicle, parked as the garage shows it; the menu shows the selected one.
     const Vec3 carAt = kBackdropSpot + Vec3{0, 0.58f, 0};
     for (int id = 1; id <= kVehicleCount; ++id) {
-        GameObject& car = instantiate(scene, carTemplate(playerCarOptions(id)), carAt,
-                                      Quat::identity(), &root);
+        GameObject& car =
+            instantiate(scene, carTemplate(playerCarOptions(id)), carAt, Quat::identity(), &root);
         car.setName("MenuBackdropCar" + std::to_string(id));
         car.setTag("Untagged");
         car.addComponent<ShowroomVehicle>().stand = ShowroomVehicle::Stand::Parked;

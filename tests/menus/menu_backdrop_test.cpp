@@ -117,7 +117,8 @@ TEST_F(MenuBackdropTest, ParksTheSelectedVehicle) {
         nav().showMenu(M::MAIN_MENU);
         frames(1);
         for (size_t i = 0; i < backdrop().vehicles.size(); ++i)
-            EXPECT_EQ(backdrop().vehicles[i]->activeInHierarchy(), static_cast<int>(i) + 1 == selected)
+            EXPECT_EQ(backdrop().vehicles[i]->activeInHierarchy(),
+                      static_cast<int>(i) + 1 == selected)
                 << "vehicle " << i + 1 << " with " << selected << " selected";
     }
 }
