@@ -60,6 +60,8 @@ TEST_F(MenuBackdropTest, ShowsOnlyBehindTheMainMenuAndGivesBackTheSceneAsItWas) 
         frames(1);
         EXPECT_EQ(Camera::current(), &backdropCamera());
         EXPECT_FALSE(flat->enabled());
+        EXPECT_EQ(RenderSettings::skybox(), backdrop().sky);
+        EXPECT_EQ(RenderSettings::fog().end, backdrop().fog.end);
     }
 }
 
