@@ -180,10 +180,13 @@ void buildMenuBackdrop(Scene& scene, GameObject& mainMenu, ui::Image& flatBackdr
     // The levels' own sky, sun and clouds. Dressing lights a whole scene and picks a weather by
     // chance: what it builds moves into the set before the build ends, so it comes alive (and
     // lights the scene) only when the set shows, and the weather is left off: always a clear
-    // day, and no random number drawn.
+    // day, and no random number drawn. Photo mode's keys belong to the races, not the menu.
     const effects::WorldOptions world{.isRainMode = true};
     const std::vector<GameObject*> before = scene.roots();
+    const bool photoMode = effects::photoMode();
+    effects::setPhotoMode(false);
     effects::dressWorld(scene, &camera, world);
+    effects::setPhotoMode(photoMode);
     for (GameObject* o : scene.roots()) {
         if (std::find(before.begin(), before.end(), o) != before.end()) continue;
         o->transform().setParent(&root.transform(), false);

@@ -2,6 +2,8 @@
 // touches the menu, moving again on input and on coming back, with the selected vehicle.
 #include <gtest/gtest.h>
 
+#include "effects/ScreenShotTaker.h"
+#include "effects/looks.h"
 #include "menus/MenuBackdrop.h"
 #include "platform/input/scripted_input.h"
 #include "platform/render/components.h"
@@ -123,6 +125,14 @@ TEST_F(MenuBackdropTest, ParksTheSelectedVehicle) {
                       static_cast<int>(i) + 1 == selected)
                 << "vehicle " << i + 1 << " with " << selected << " selected";
     }
+}
+
+TEST_F(MenuBackdropTest, LeavesPhotoModesKeysToTheRaces) {
+    // The backdrop is dressed like a level, but P must not freeze the menu.
+    effects::setPhotoMode(true);
+    openMenuScene();
+    EXPECT_EQ(findObjectOfType<ScreenShotTaker>(true), nullptr);
+    EXPECT_TRUE(effects::photoMode()) << "the race scenes still get the keys";
 }
 
 }  // namespace
