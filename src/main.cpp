@@ -68,7 +68,8 @@ struct StartPlan {
 
 constexpr const char* kFooter = R"(Script commands, one a line:
   wait SECONDS, waitreal SECONDS, wait-net, key NAME, hold NAME SECONDS, click NAME,
-  type NAME TEXT, print NAME, save, scene, quit, and ads ready|none|fail|normal|watch|close|state
+  type NAME TEXT, print NAME, capture FILE, save, scene, quit, and
+  ads ready|none|fail|normal|watch|close|state
 
 Photo mode keys: P all but stops time, R restarts it, S saves a picture four times the
 window's size into the data directory.

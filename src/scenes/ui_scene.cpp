@@ -1,17 +1,29 @@
 // "UIScene": the menu scene with the progress-record owner, the ad facade and the AdMob adapter,
-// the navigator, its four full-screen menus and its eleven pop-ups.
+// the navigator, its four full-screen menus and its eleven pop-ups, and the main menu's 3D
+// backdrop.
+#include <algorithm>
+
 #include "scenes/garage_screens.h"
 #include "scenes/menu_screens.h"
+#include "scenes/player_vehicles.h"
 #include "scenes/popup_screens.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
 
 #include "ads/AdmobAds.h"
 #include "ads/AdsManager.h"
+#include "effects/WeatherEffcetManager.h"
+#include "effects/looks.h"
+#include "garage/ShowroomVehicle.h"
 #include "menus/MainMenuManager.h"
+#include "menus/MenuBackdrop.h"
 #include "menus/ScaleSample.h"
 #include "platform/audio/audio.h"
 #include "platform/core/settings.h"
+#include "platform/physics/components.h"
+#include "platform/render/components.h"
+#include "platform/render/geometry.h"
+#include "platform/vehicles/vehicle_templates.h"
 #include "promo/PromoData.h"
 #include "promo/PromoDataController.h"
 #include "race/level_data.h"
@@ -55,11 +67,170 @@ void addPromoData(Scene& scene, PromoDataController& controller) {
     controller.defaultPlayerDataObject = &o;
 }
 
+/// A dark panel with soft edges, to keep text readable over the 3D backdrop: a few see-through
+/// rounded layers, each a little smaller than the one before, darkest in the middle.
+/// `edge` is how far, in units, each layer is inset from the one below.
+void softPanel(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 offset,
+               float edge = 7) {
+    constexpr int kLayers = 8;
+    for (int i = 0; i < kLayers; ++i) {
+        const float inset = edge * static_cast<float>(kLayers - 1 - i);
+        const Vec2 grown{size.x + 2 * inset, size.y + 2 * inset};
+        ui::Image& layer = kit::image(parent, name, Layout::at(anchor, grown, offset),
+                                      Color(0.03f, 0.06f, 0.1f, 0.09f), 4 * edge + inset);
+        layer.blocksInput = false;
+    }
+}
+
 GameObject& fullMenu(GameObject& canvas, const std::string& name, const std::string& title,
                      Color tint) {
     GameObject& menu = kit::image(canvas, name, Layout::fill(), tint).gameObject();
     kit::label(menu, "Title", Layout::at({0.5f, 0}, {900, 80}, {0, 130}), title, 52, theme::text);
     return menu;
+}
+
+// ---- the main menu's backdrop: a stretch of sky road with the selected vehicle parked on it ----
+
+namespace geo = engine::geometry;
+
+/// Where the parked vehicle stands: on the road 150 m up, as high as the levels' roads start,
+/// well away from the garage's sets.
+constexpr Vec3 kBackdropSpot{-600, 150, 0};
+
+MeshRenderer& draw(GameObject& o, const Mesh& mesh, const Material& material) {
+    auto& r = o.addComponent<MeshRenderer>();
+    r.mesh = mesh;
+    r.material = material;
+    return r;
+}
+
+/// The road: a straight through the spot, sweeping away to the right beyond it and coming in
+/// from the left behind it, in one mesh, with pillars down to the land far below.
+void buildBackdropRoad(GameObject& root) {
+    Scene& scene = root.scene();
+    const geo::TrackPiece pieces[] = {geo::bankedCurve(55, 60, geo::Turn::Right, 8),
+                                      geo::straight(110),
+                                      geo::bankedCurve(45, 90, geo::Turn::Right, 12),
+                                      geo::straight(60),
+                                      geo::ramp(40, 6, geo::RampShape::Smooth),
+                                      geo::bankedCurve(60, 70, geo::Turn::Left, 8),
+                                      geo::straight(80)};
+    // The first curve ends heading +Z 70 m before the spot, so the spot sits on the straight.
+    Mat4 at =
+        Mat4::translation(kBackdropSpot - Vec3{0, 0, 70}) * pieces[0].endTransform().inverse();
+    MeshData road;
+    std::vector<Vec3> pillarSpots;
+    float sincePillar = 60;
+    for (const geo::TrackPiece& p : pieces) {
+        road.append(p.mesh, at);
+        for (size_t i = 1; i < p.path.size(); ++i) {
+            sincePillar += (p.path[i].position - p.path[i - 1].position).length();
+            if (sincePillar < 70) continue;
+            sincePillar = 0;
+            pillarSpots.push_back(at.transformPoint(p.path[i].position));
+        }
+        at = at * p.endTransform();
+    }
+    GameObject& track = scene.createObject("BackdropRoad", &root);
+    draw(track, Mesh::create(road, "backdrop road"), Material::color(Color::white(), "road"));
+
+    static const Mesh pillarMesh =
+        Mesh::create(geo::cylinder(1.2f, 150, 12, Color::white()), "pillar");
+    const Material pillar = Material::color(Color::hex(0x8a8f99), "pillar");
+    for (Vec3 spot : pillarSpots) {
+        GameObject& o = scene.createObject("BackdropPillar", &track);
+        o.transform().setPosition(spot - Vec3(0, 75.6f, 0));  // down to the land
+        draw(o, pillarMesh, pillar);
+    }
+
+    // The land below: fields and a lake under the fog, a few blocks of a town.
+    MeshData land;
+    const Vec3 ground{kBackdropSpot.x, 0, kBackdropSpot.z};
+    land.append(geo::box({2400, 2, 2400}, Color::hex(0x6f9a4c)),
+                Mat4::translation(ground - Vec3{0, 1, 0}));
+    land.append(geo::cylinder(220, 0.5f, 40, Color::hex(0x3d79b8)),
+                Mat4::translation(ground + Vec3{260, 0.1f, 320}));
+    const Color tones[] = {Color::hex(0xd9d4c7), Color::hex(0xb8c0c8), Color::hex(0xe6dcc3),
+                           Color::hex(0x9aa6b2)};
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 40; ++i) {
+        const float x = (next() - 0.5f) * 900, z = (next() - 0.2f) * 900;
+        const float w = 12 + next() * 22, h = 10 + next() * 60;
+        land.append(geo::box({w, h, w * (0.6f + next() * 0.8f)}, tones[i % 4]),
+                    Mat4::translation(ground + Vec3{x, h / 2, z}));
+    }
+    GameObject& below = scene.createObject("BackdropLand", &root);
+    draw(below, Mesh::create(land, "backdrop land"), Material::color(Color::white(), "land"));
+}
+
+/// The main menu's 3D backdrop, shown only while MAIN_MENU is.
+void buildMenuBackdrop(Scene& scene, GameObject& mainMenu, ui::Image& flatBackdrop) {
+    GameObject& root = scene.createObject("MenuBackdrop3D");
+    buildBackdropRoad(root);
+
+    GameObject& camObj = scene.createObject("MenuBackdropCamera", &root);
+    auto& camera = camObj.addComponent<Camera>();
+    camera.fieldOfView = 45;
+    camera.farClipPlane = 600;
+
+    // The levels' own sky, sun and clouds. Dressing lights a whole scene and picks a weather by
+    // chance: what it builds moves into the set before the build ends, so it comes alive (and
+    // lights the scene) only when the set shows, and the weather is left off: always a clear
+    // day, and no random number drawn. Photo mode's keys belong to the races, not the menu.
+    const effects::WorldOptions world{.isRainMode = true};
+    const std::vector<GameObject*> before = scene.roots();
+    const bool photoMode = effects::photoMode();
+    effects::setPhotoMode(false);
+    effects::dressWorld(scene, &camera, world);
+    effects::setPhotoMode(photoMode);
+    for (GameObject* o : scene.roots()) {
+        if (std::find(before.begin(), before.end(), o) != before.end()) continue;
+        o->transform().setParent(&root.transform(), false);
+        if (auto* weather = o->getComponent<WeatherEffcetManager>()) {
+            weather->setEnabled(false);
+            // The clouds of a clear day, over the backdrop's road rather than the scene's middle.
+            if (GameObject* clouds = weather->clearDayEffect) {
+                clouds->transform().setPosition({kBackdropSpot.x, 0, kBackdropSpot.z});
+                clouds->setActive(true);
+            }
+        }
+    }
+
+    auto& show = mainMenu.addComponent<MenuBackdrop>();
+    show.stage = &root;
+    show.backdrop = &flatBackdrop;
+    show.sun = world.sun;
+    show.ambient = world.ambient;
+    show.fog = {.enabled = true, .start = world.fogStart, .end = world.fogEnd};
+    show.sky = SkyMaterial::create(world.clearSky, "menu sky");
+    show.camera = &camObj.transform();
+    show.focus = kBackdropSpot + Vec3{0, 0.6f, 0};
+    // A front three-quarter view from a little above, the vehicle left of the buttons.
+    show.radius = 16;
+    show.height = 3.6f;
+    show.startDegrees = 220;
+    show.lookYaw = 21;
+    show.lookPitch = -2.5f;
+
+    // Every vehicle, parked as the garage shows it; the menu shows the selected one.
+    const Vec3 carAt = kBackdropSpot + Vec3{0, 0.58f, 0};
+    for (int id = 1; id <= kVehicleCount; ++id) {
+        GameObject& car =
+            instantiate(scene, carTemplate(playerCarOptions(id)), carAt, Quat::identity(), &root);
+        car.setName("MenuBackdropCar" + std::to_string(id));
+        car.setTag("Untagged");
+        car.addComponent<ShowroomVehicle>().stand = ShowroomVehicle::Stand::Parked;
+        car.setActive(false);
+        show.vehicles.push_back(&car);
+    }
+    GameObject& floor = scene.createObject("MenuBackdropFloor", &root);
+    floor.transform().setPosition(kBackdropSpot - Vec3{0, 0.5f, 0});
+    floor.addComponent<BoxCollider>().size = {10, 1, 10};
+    root.setActive(false);
 }
 
 }  // namespace
@@ -99,11 +270,12 @@ void buildUiScene(Scene& scene) {
 
     // ---- the four full-screen menus, in MenuNames order ----
     GameObject& mainMenu = fullMenu(canvas, "MAIN_MENU", "", Color::clear());
+    softPanel(mainMenu, "TitleShade", {0.5f, 0.28f}, {620, 170}, {0, 25});
     kit::label(mainMenu, "GameTitle", Layout::at({0.5f, 0.28f}, {1000, 130}), "VARNOK", 120,
                theme::primary)
         .bold = true;
     kit::label(mainMenu, "Tagline", Layout::at({0.5f, 0.28f}, {1000, 50}, {0, 85}),
-               "stunt driving in the sky", 32, theme::muted);
+               "stunt driving in the sky", 32, theme::text);
     kit::button(
         mainMenu, "StartMenuDrive", Layout::at({0.5f, 0.56f}, {360, 96}), "PLAY",
         [m] { m->StartMenuDrive(); }, theme::primary, 48);
@@ -124,8 +296,10 @@ void buildUiScene(Scene& scene) {
     ui::Button& promo = kit::button(
         mainMenu, "PromoteGame", Layout::at({1, 0.56f}, {150, 150}, {-120, 0}), "",
         [m] { m->PromoteGame(); }, theme::panel);
+    softPanel(promo.gameObject(), "CaptionShade", {0.5f, 1}, {140, 24}, {0, 22}, 2.5f);
     kit::label(promo.gameObject(), "Caption", Layout::at({0.5f, 1}, {200, 30}, {0, 22}),
-               "Our games", 22, theme::muted);
+               "Our games", 22, theme::text);
+    buildMenuBackdrop(scene, mainMenu, backdrop);
 
     GameObject& garage = fullMenu(canvas, "VEHICLE_MENU", "Garage", Color::clear());
 

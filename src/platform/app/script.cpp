@@ -13,6 +13,7 @@
 #include "platform/core/storage.h"
 #include "platform/core/time.h"
 #include "platform/net/http.h"
+#include "platform/render/components.h"
 #include "platform/ui/widgets.h"
 
 namespace engine {
@@ -242,6 +243,15 @@ std::optional<std::string> ScriptRunner::run(const std::vector<std::string>& w) 
             out_ << w[1] << ": " << l->text << "\n";
         else
             out_ << w[1] << ": " << describe(*o) << "\n";
+        out_.flush();
+        return std::nullopt;
+    }
+    if (cmd == "capture") {
+        if (auto e = arity(1)) return e;
+        // What the window shows now, widgets included, drawn again into the file.
+        Status saved = ScreenCapture::capture(w[1]);
+        if (!saved) return "\"" + w[1] + "\" was not written: " + saved.error();
+        out_ << "capture: " << w[1] << "\n";
         out_.flush();
         return std::nullopt;
     }

@@ -14,6 +14,8 @@
 //   print NAME        "NAME: <text>" for a label, "NAME: on" / "off" for a toggle, "NAME: fill
 //                     0.500" for an image with a fill, "NAME: active" / "inactive" otherwise; a
 //                     hidden toggle or image says "inactive, " first
+//   capture FILE      save what the window shows now as a PNG picture FILE (the size of the
+//                     window); an error when it cannot be written, and always in a headless run
 //   scene             the active scene's name
 //   quit              end the run
 // Lines starting with '#' and blank lines are skipped. The game can add commands (save, ads).

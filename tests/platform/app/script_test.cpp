@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "platform/app/script.h"
+#include "platform/render/components.h"
+#include "platform/render/render_server_base_internal.h"
 #include "platform/ui/widgets.h"
 #include "support/engine_fixture.h"
 
@@ -91,6 +93,36 @@ TEST_F(ScriptTest, PrintShowsLabelsTogglesFillsAndVisibility) {
               "hiddenToggle: inactive, off\n"
               "Popup/plain: active\n");
     EXPECT_EQ(run("print Shop/Title\n"), "error: script line 1: no object named \"Shop/Title\"");
+}
+
+/// The null server's bookkeeping, with the pictures asked of it written down; paths under
+/// "/unwritable/" fail as a full disk would.
+class CapturingServer final : public render_internal::RenderServerBase {
+  public:
+    CapturingServer() : RenderServerBase({1280, 720}) {}
+    std::vector<std::string> written;
+    Status capture(const std::string& path, int sizeFactor) override {
+        if (path.starts_with("/unwritable/")) return Error{"capture: could not write " + path};
+        written.push_back(path + " x" + std::to_string(sizeFactor));
+        return {};
+    }
+};
+
+TEST_F(ScriptTest, CaptureSavesTheWindowsPictureOrStopsTheRunWhenItCannot) {
+    // Headless, nothing draws: the run stops and says why rather than going on without it.
+    EXPECT_EQ(run("capture /tmp/menu.png\n"),
+              "error: script line 1: \"/tmp/menu.png\" was not written: the headless renderer "
+              "draws no pictures");
+    EXPECT_EQ(run("capture\n"), "error: script line 1: \"capture\" takes 1 argument");
+
+    CapturingServer server;
+    Graphics::install(&server);
+    EXPECT_EQ(run("capture a.png\nprint Other\ncapture b.png\ncapture /unwritable/c.png\n"),
+              "error: script line 4: \"/unwritable/c.png\" was not written: capture: could not "
+              "write /unwritable/c.png");
+    EXPECT_EQ(server.written, (std::vector<std::string>{"a.png x1", "b.png x1"}));
+    EXPECT_EQ(run("capture a.png\n"), "capture: a.png\n");
+    Graphics::install(nullptr);
 }
 
 }  // namespace
