@@ -71,13 +71,15 @@ void addPromoData(Scene& scene, PromoDataController& controller) {
 /// rounded layers, each a little smaller than the one before, darkest in the middle.
 /// `edge` is how far, in units, each layer is inset from the one below.
 void softPanel(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 offset,
-               float edge = 7) {
-    constexpr int kLayers = 8;
+               float edge = 14) {
+    // Each layer blends over the whole of its area, which the software renderer pays for in
+    // every frame the menu is drawn: three layers are soft enough.
+    constexpr int kLayers = 3;
     for (int i = 0; i < kLayers; ++i) {
         const float inset = edge * static_cast<float>(kLayers - 1 - i);
         const Vec2 grown{size.x + 2 * inset, size.y + 2 * inset};
         ui::Image& layer = kit::image(parent, name, Layout::at(anchor, grown, offset),
-                                      Color(0.03f, 0.06f, 0.1f, 0.09f), 4 * edge + inset);
+                                      Color(0.03f, 0.06f, 0.1f, 0.17f), 2 * edge + inset);
         layer.blocksInput = false;
     }
 }
@@ -296,7 +298,7 @@ void buildUiScene(Scene& scene) {
     ui::Button& promo = kit::button(
         mainMenu, "PromoteGame", Layout::at({1, 0.56f}, {150, 150}, {-120, 0}), "",
         [m] { m->PromoteGame(); }, theme::panel);
-    softPanel(promo.gameObject(), "CaptionShade", {0.5f, 1}, {140, 24}, {0, 22}, 2.5f);
+    softPanel(promo.gameObject(), "CaptionShade", {0.5f, 1}, {140, 24}, {0, 22}, 5);
     kit::label(promo.gameObject(), "Caption", Layout::at({0.5f, 1}, {200, 30}, {0, 22}),
                "Our games", 22, theme::text);
     buildMenuBackdrop(scene, mainMenu, backdrop);
