@@ -208,13 +208,25 @@ class WindowBackend final : public Backend {
         sinceDrawn_ += Time::unscaledDeltaTime();
         if (idle() && still && digest == drawnDigest_ && sinceDrawn_ < kRedrawSeconds) return;
         server_->render();
+        // With a frame cap the picture is shown on the schedule, not when it happens to be
+        // ready: the work of a frame varies (a physics step more or less), and showing at once
+        // would pass that variation on to the gaps between pictures. The driver rasterises
+        // what it was handed while we wait.
+        if (frameBudget_.count() > 0) {
+            window_->flush();
+            std::this_thread::sleep_until(next_);
+        }
         window_->swap();
+        presented_ = true;
         drawnDigest_ = digest;
         sinceDrawn_ = 0;
     }
 
     void waitForNextFrame() override {
         if (frameBudget_.count() <= 0) return;
+        // A frame that showed nothing still waits out its place on the schedule.
+        if (!presented_) std::this_thread::sleep_until(next_);
+        presented_ = false;
         // A screen of menus (or a 3D picture where nothing moves) that nobody has touched for a
         // second is drawn at a quarter of the rate: the software renderer would otherwise spend
         // a core on an unchanging picture. The first touch, or the first thing that moves,
@@ -230,7 +242,6 @@ class WindowBackend final : public Backend {
         if (now - next_ >
             2 * std::chrono::duration_cast<std::chrono::steady_clock::duration>(budget))
             next_ = now;
-        std::this_thread::sleep_until(next_);
     }
 
     std::optional<MachineProbe> probeMachine() override {
@@ -265,7 +276,9 @@ class WindowBackend final : public Backend {
     uint64_t drawnDigest_ = 0;
     float sinceDrawn_ = 0;
     std::chrono::duration<double> frameBudget_{};
+    /// When the picture of the frame under way is due on screen.
     std::chrono::steady_clock::time_point last_, next_;
+    bool presented_ = false;
 };
 
 }  // namespace

@@ -102,6 +102,10 @@ void Window::swap() {
     SDL_GL_SwapWindow(impl_->window);
 }
 
+void Window::flush() {
+    glFlush();
+}
+
 WindowEvents Window::pollEvents() {
     WindowEvents out;
     SDL_Event e;

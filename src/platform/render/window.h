@@ -43,6 +43,9 @@ class Window {
     void setTitle(const std::string& title);
     /// Shows the frame drawn since the last swap.
     void swap();
+    /// Hands the frame drawn so far to the driver without waiting for it: a software renderer
+    /// starts rasterising it on its own threads while the caller does something else.
+    void flush();
     /// Hands every pending event to the listeners, in the order they were added.
     WindowEvents pollEvents();
     /// True once a quit event has been seen.
