@@ -67,21 +67,14 @@ void addPromoData(Scene& scene, PromoDataController& controller) {
     controller.defaultPlayerDataObject = &o;
 }
 
-/// A dark panel with soft edges, to keep text readable over the 3D backdrop: a few see-through
-/// rounded layers, each a little smaller than the one before, darkest in the middle.
-/// `edge` is how far, in units, each layer is inset from the one below.
+/// A see-through dark panel with round corners, to keep text readable over the 3D backdrop, in
+/// the shape of the HUD's panels. One layer: each blends over its whole area, which the software
+/// renderer pays for in every frame the menu is drawn.
 void softPanel(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 offset,
                float edge = 14) {
-    // Each layer blends over the whole of its area, which the software renderer pays for in
-    // every frame the menu is drawn: three layers are soft enough.
-    constexpr int kLayers = 3;
-    for (int i = 0; i < kLayers; ++i) {
-        const float inset = edge * static_cast<float>(kLayers - 1 - i);
-        const Vec2 grown{size.x + 2 * inset, size.y + 2 * inset};
-        ui::Image& layer = kit::image(parent, name, Layout::at(anchor, grown, offset),
-                                      Color(0.03f, 0.06f, 0.1f, 0.17f), 2 * edge + inset);
-        layer.blocksInput = false;
-    }
+    ui::Image& panel = kit::image(parent, name, Layout::at(anchor, size, offset),
+                                  Color(0.03f, 0.06f, 0.1f, 0.42f), 2 * edge);
+    panel.blocksInput = false;
 }
 
 GameObject& fullMenu(GameObject& canvas, const std::string& name, const std::string& title,
