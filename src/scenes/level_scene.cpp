@@ -110,7 +110,13 @@ struct Kit {
         {.color = Color::hex(0xffd34d), .emission = Color::hex(0x806000)}, "finish");
     Material marker = Material::create(
         {.color = Color::hex(0x39a0ff), .emission = Color::hex(0x0a3a80)}, "switch");
+    Material glow = Material::create({.color = Color::hex(0xff8a8a),
+                                      .emission = Color::hex(0xff5050),
+                                      .unlit = true,
+                                      .castsShadow = false},
+                                     "health kit glow");
     Mesh kitMesh = Mesh::create(healthKitShape(), "kit");
+    Mesh glowMesh = Mesh::create(geo::cylinder(1.5f, 0.04f, 16), "kit glow");
     Mesh crateMesh = Mesh::create(crateShape(), "crate");
     Mesh arrowMesh = Mesh::create(geo::wedge(0.9f, 0.35f, 1.6f, Color::hex(0x3cff6a)), "arrow");
 };
@@ -385,6 +391,11 @@ void buildProps(Scene& scene, GameObject& levelObj, const level::LevelSpec& spec
         inner.setLayer(kLayerProps);
         draw(inner, kit.kitMesh, kit.kit);
         inner.addComponent<Turntable>();
+        // A glowing disc on the road beneath, seen from afar; it goes with the kit.
+        GameObject& glow = scene.createObject("Glow", &inner);
+        glow.setLayer(kLayerProps);
+        glow.transform().setLocalPosition({0, -1.12f, 0});
+        draw(glow, kit.glowMesh, kit.glow);
         health.Inner = &inner;
     }
     for (const level::Spot& s : spec.vanishing) {
