@@ -1,5 +1,7 @@
 #include "effects/WeatherEffcetManager.h"
 
+#include <algorithm>
+
 #include "platform/core/random.h"
 
 void WeatherEffcetManager::onStart() {
@@ -18,5 +20,9 @@ void WeatherEffcetManager::onStart() {
     if (rainyDayEffect) rainyDayEffect->setActive(true);
     engine::RenderSettings::setAmbientLight(rainyAmbient);
     if (rainySun) engine::RenderSettings::setSun(*rainySun);
-    if (rainyFog) engine::RenderSettings::setFog(*rainyFog);
+    if (rainyFog) {
+        engine::RenderSettings::setFog(*rainyFog);
+        if (rainyCamera)
+            rainyCamera->farClipPlane = std::min(rainyCamera->farClipPlane, rainyFog->end + 20);
+    }
 }

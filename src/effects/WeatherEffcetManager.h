@@ -15,6 +15,9 @@ class WeatherEffcetManager : public engine::Component {
     engine::SkyMaterial rainyDaySkyBox;
     /// Shown only on a rainy day (drops, sound).
     engine::GameObject* rainEffect = nullptr;
+    /// On a rainy day this camera's far plane comes in to the rain's fog end (plus a margin),
+    /// since nothing past it shows. May be null.
+    engine::Camera* rainyCamera = nullptr;
     /// Shown only on a rainy day, besides the rain itself: a low, dense deck of cloud.
     engine::GameObject* rainyDayEffect = nullptr;
     /// Shown only on a clear day.

@@ -530,6 +530,7 @@ void dressWorld(engine::Scene& scene, engine::Camera* camera, const WorldOptions
     weather.rainEffect = &rain;
     weather.clearDayEffect = &clear;
     weather.rainyDayEffect = &overcast;
+    weather.rainyCamera = camera;
     weather.isRainMode = options.isRainMode;
     weather.rainyAmbient = options.rainyAmbient;
     weather.rainySun = options.sun;

@@ -95,13 +95,13 @@ struct Kit {
                                        .texture = SurfaceTexture::Gate,
                                        .textureScale = 2.4f},
                                       "checkpoint armed");
-    Material pillar = Material::create(
+    Material frame = Material::create(
         {.color = Color::hex(0x9aa1ab), .texture = SurfaceTexture::Metal, .textureScale = 2},
         "hazard frame");
     // Hazards carry their warning stripes in vertex colours and glow a little, so that they
     // stand out against the road even in fog and rain.
-    Material hazard = Material::create(
-        {.color = Color::white(), .emission = Color::hex(0x2a1a00)}, "hazard");
+    Material hazard =
+        Material::create({.color = Color::white(), .emission = Color::hex(0x2a1a00)}, "hazard");
     Material crate = Material::color(Color::white(), "crate");
     Material kit = Material::create(
         {.color = Color::white(), .emission = Color::hex(0x7a1a1a), .castsShadow = false},
@@ -110,7 +110,13 @@ struct Kit {
         {.color = Color::hex(0xffd34d), .emission = Color::hex(0x806000)}, "finish");
     Material marker = Material::create(
         {.color = Color::hex(0x39a0ff), .emission = Color::hex(0x0a3a80)}, "switch");
+    Material glow = Material::create({.color = Color::hex(0xff8a8a),
+                                      .emission = Color::hex(0xff5050),
+                                      .unlit = true,
+                                      .castsShadow = false},
+                                     "health kit glow");
     Mesh kitMesh = Mesh::create(healthKitShape(), "kit");
+    Mesh glowMesh = Mesh::create(geo::cylinder(1.5f, 0.04f, 16), "kit glow");
     Mesh crateMesh = Mesh::create(crateShape(), "crate");
     Mesh arrowMesh = Mesh::create(geo::wedge(0.9f, 0.35f, 1.6f, Color::hex(0x3cff6a)), "arrow");
 };
@@ -333,7 +339,7 @@ void buildHazard(Scene& scene, GameObject& levelObj, const level::HazardSpec& h,
         swing._Period = h.period;
         GameObject& arm = scene.createObject("Arm", &pivot);
         arm.transform().setLocalPosition({0, -(h.size + 5) / 2, 0});
-        draw(arm, Mesh::create(geo::box({0.3f, h.size + 5, 0.3f}), "arm"), kit.pillar);
+        draw(arm, Mesh::create(geo::box({0.3f, h.size + 5, 0.3f}), "arm"), kit.frame);
         GameObject& weight = scene.createObject("Weight", &pivot);
         weight.transform().setLocalPosition({0, -(h.size + 4), 0});
         draw(weight, Mesh::create(warningBox({h.size, 2, 2}), "weight"), kit.hazard);
@@ -344,7 +350,7 @@ void buildHazard(Scene& scene, GameObject& levelObj, const level::HazardSpec& h,
         draw(beam,
              Mesh::create(geo::arch(layout.pieces.empty() ? 12 : 14, h.size + 5.5f, 0.6f, 0.6f, 6),
                           "frame"),
-             kit.pillar);
+             kit.frame);
         beam.transform().setLocalPosition({0, 0, 0});
     } else if (h.kind == "slider") {
         GameObject& block = scene.createObject("Slider", &root);
@@ -361,7 +367,7 @@ void buildHazard(Scene& scene, GameObject& levelObj, const level::HazardSpec& h,
         draw(bar, Mesh::create(warningBox({h.size, 0.8f, 0.8f}), "spinner"), kit.hazard);
         hitBox(bar, {h.size, 1.2f, 1.0f});
         GameObject& hub = scene.createObject("Hub", &root);
-        draw(hub, Mesh::create(geo::cylinder(0.5f, 1.6f, 10), "hub"), kit.pillar);
+        draw(hub, Mesh::create(geo::cylinder(0.5f, 1.6f, 10), "hub"), kit.frame);
     } else {  // block
         GameObject& block = scene.createObject("Block", &root);
         block.transform().setLocalPosition({0, 1, 0});
@@ -385,6 +391,11 @@ void buildProps(Scene& scene, GameObject& levelObj, const level::LevelSpec& spec
         inner.setLayer(kLayerProps);
         draw(inner, kit.kitMesh, kit.kit);
         inner.addComponent<Turntable>();
+        // A glowing disc on the road beneath, seen from afar; it goes with the kit.
+        GameObject& glow = scene.createObject("Glow", &inner);
+        glow.setLayer(kLayerProps);
+        glow.transform().setLocalPosition({0, -1.12f, 0});
+        draw(glow, kit.glowMesh, kit.glow);
         health.Inner = &inner;
     }
     for (const level::Spot& s : spec.vanishing) {

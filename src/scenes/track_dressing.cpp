@@ -159,8 +159,7 @@ void dressRoad(Scene& scene, GameObject& parent, const std::vector<RoadPoint>& p
         RoadPoint p = poseAt(points, d);
         float x = side * (rail + 0.35f);
         Chunk& c = chunkOf(d);
-        c.banners.append(geo::box({0.12f, 1.5f, 7}, tints[banner++ % 4]),
-                         frameAt(p, {x, 1.5f, 0}));
+        c.banners.append(geo::box({0.12f, 1.5f, 7}, tints[banner++ % 4]), frameAt(p, {x, 1.5f, 0}));
         for (float z : {-3.3f, 3.3f}) c.metal.append(bannerPost, frameAt(p, {x, 1.15f, z}));
     };
     int bannerSide = 0;

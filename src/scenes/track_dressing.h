@@ -69,7 +69,7 @@ void dressRoad(engine::Scene& scene, engine::GameObject& parent,
 /// An arch over the road, standing on the road's surface at its origin and facing along the
 /// road: metal posts `clearWidth` metres apart ("FinishArch") and a chequered beam
 /// ("FinishArchBeam") whose underside is `height` metres up.
-engine::GameObject& finishArch(engine::Scene& scene, engine::GameObject* parent,
-                               float clearWidth, float height, const TrackMaterials& materials);
+engine::GameObject& finishArch(engine::Scene& scene, engine::GameObject* parent, float clearWidth,
+                               float height, const TrackMaterials& materials);
 
 }  // namespace scenes

@@ -328,6 +328,8 @@ TEST_F(Looks, EachTrackSetHasItsOwnLightAndRainDarkensIt) {
             EXPECT_FLOAT_EQ(RenderSettings::sun().intensity,
                             rain ? o.rainySunIntensity : o.sun.intensity);
             EXPECT_FLOAT_EQ(RenderSettings::fog().end, rain ? o.rainyFogEnd : o.fogEnd);
+            if (rain)
+                EXPECT_LE(scene().findObjectOfType<Camera>()->farClipPlane, o.rainyFogEnd + 20);
         }
         EXPECT_TRUE(seen[0] && seen[1]);
     }

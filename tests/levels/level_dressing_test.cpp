@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/WeatherEffcetManager.h"
 #include "effects/looks.h"
 #include "platform/physics/components.h"
 #include "platform/render/components.h"
@@ -133,6 +134,9 @@ TEST_F(TrackSets, TheChosenTrackSetLightsTheLevel) {
         EXPECT_EQ(RenderSettings::sun().color, world.sun.color);
         EXPECT_LT(distance(RenderSettings::sun().direction, world.sun.direction), 1e-5f);
         Camera* camera = findByName("MainCamera", true)->getComponent<Camera>();
-        EXPECT_NEAR(camera->farClipPlane, world.fogEnd + 20, 1e-3f);
+        // Nothing past the fog's end is drawn, and rain draws the fog in.
+        bool rain =
+            SceneManager::activeScene().findObjectOfType<WeatherEffcetManager>()->isRaining();
+        EXPECT_NEAR(camera->farClipPlane, (rain ? world.rainyFogEnd : world.fogEnd) + 20, 1e-3f);
     }
 }

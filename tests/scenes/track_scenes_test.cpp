@@ -329,8 +329,8 @@ TEST_F(TrackScenes, BothCircuitsAreDrawnBySurfaceAndTheirDressingIsNeverSolid) {
         for (MeshRenderer* r : SceneManager::activeScene().findObjectsOfType<MeshRenderer>(true)) {
             const GameObject* o = &r->gameObject();
             const std::string& n = o->name();
-            bool dressing = n.starts_with("Rails") || n.starts_with("Lamps") ||
-                            n.starts_with("Banners");
+            bool dressing =
+                n.starts_with("Rails") || n.starts_with("Lamps") || n.starts_with("Banners");
             if (!dressing) continue;
             rails += n.starts_with("Rails");
             lamps += n.starts_with("Lamps");

@@ -96,7 +96,10 @@ const ShapeCase kShapes[] = {
          return geometry::sweptBar(geometry::curve(30, 90, geometry::Turn::Left).path, {6, 0.6f},
                                    {0.1f, 0.3f});
      }},
-    {"stripedBox", [] { return geometry::stripedBox({5, 2, 1}, Color::black(), Color::white(), 0.6f); }},
+    {"stripedBox",
+     [] {
+         return geometry::stripedBox({5, 2, 1}, Color::black(), Color::white(), 0.6f);
+     }},
 };
 
 class ShapeTest : public ::testing::TestWithParam<ShapeCase> {};
@@ -330,9 +333,9 @@ TEST(Geometry, TrackSurfacesSplitAPieceWithoutLosingOrAddingATriangle) {
         EXPECT_EQ(parts.road.triangleCount() + parts.kerbs.triangleCount() +
                       parts.underside.triangleCount(),
                   piece.mesh.triangleCount());
-        EXPECT_NEAR(signedVolume(parts.road) + signedVolume(parts.kerbs) +
-                        signedVolume(parts.underside),
-                    signedVolume(piece.mesh), 1e-3f);
+        EXPECT_NEAR(
+            signedVolume(parts.road) + signedVolume(parts.kerbs) + signedVolume(parts.underside),
+            signedVolume(piece.mesh), 1e-3f);
         for (const MeshData* m : {&parts.road, &parts.kerbs, &parts.underside})
             EXPECT_TRUE(m->valid());
         // Kerbs come out white, for a painted pattern; nothing striped is left on the road.
