@@ -603,14 +603,17 @@ void buildRaceTrack01(Scene& scene) {
     struct Rival {
         const char* name;
         Color colour;
+        engine::geometry::CarShape shape;
         bool police;
         float topSpeed;  // km/h
         float lane;      // metres right of the centre line
         float grid;      // metres past the finish line
     };
-    const Rival rivals[] = {{"AICar1", Color::hex(0xf28c28), false, 96, 2.8f, 10},
-                            {"PoliceCar", Color::hex(0x1b2a4a), true, 100, -1.0f, 18},
-                            {"AICar3", Color::hex(0x2fae5a), false, 104, 0.9f, 26}};
+    using engine::geometry::CarShape;
+    const Rival rivals[] = {
+        {"AICar1", Color::hex(0xf28c28), CarShape::Coupe, false, 96, 2.8f, 10},
+        {"PoliceCar", Color::hex(0x1b2a4a), CarShape::Saloon, true, 100, -1.0f, 18},
+        {"AICar3", Color::hex(0x2fae5a), CarShape::Muscle, false, 104, 0.9f, 26}};
     std::vector<AICar*> opponents;
     GameObject& paths = scene.createObject("AIPaths");
     for (const Rival& r : rivals) {
@@ -624,7 +627,7 @@ void buildRaceTrack01(Scene& scene) {
         o.police = r.police;
         o.opponentDrives = true;
         o.opponentTopSpeed = r.topSpeed;
-        o.visuals = effects::carVisuals({.body = r.colour, .police = r.police});
+        o.visuals = effects::carVisuals({.body = r.colour, .shape = r.shape, .police = r.police});
         geo::TrackPose p = path->at(finishAt + r.grid);
         GameObject& car = instantiate(scene, carTemplate(o),
                                       path->point(finishAt + r.grid, r.lane, 0.6f), p.rotation);
