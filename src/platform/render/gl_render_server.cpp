@@ -69,8 +69,7 @@ uniform vec4 uLightDir[8];    // xyz, cos of the outer half angle (-2 for point 
 out vec4 vShade;   // lit colour and alpha, before fog (without the sun where shadows apply)
 out float vFog;
 #ifdef SHADOWED
-out vec3 vSun;     // the sun's share, which the shadow map may take away
-out vec3 vShadow;  // shadow map coordinates and depth
+out vec4 vShadow;  // shadow map coordinates and depth; w: the share of light left in shadow
 #endif
 #ifdef TEXTURED
 uniform float uTexScale;  // 1 / metres the pattern spans
@@ -106,15 +105,15 @@ void main() {
             light += pointLight(int(code) - 1, world.xyz, n);
         }
     }
+    vec3 unlitBySun = base.rgb * light + uEmission.rgb;
+    vShade = vec4(unlitBySun + base.rgb * sun, base.a);
 #ifdef SHADOWED
-    vSun = base.rgb * sun;
     // Pushed out along the normal so that a surface does not shadow itself.
     vec4 s = shadowMatrix * vec4(world.xyz + n * shadowParams.x, 1.0);
-    vShadow = vec3(s.xy, s.z - shadowParams.y);
-#else
-    light += sun;
+    const vec3 kLuma = vec3(0.3, 0.55, 0.15);
+    float keep = dot(unlitBySun, kLuma) / max(dot(vShade.rgb, kLuma), 1e-4);
+    vShadow = vec4(s.xy, s.z - shadowParams.y, min(keep, 1.0));
 #endif
-    vShade = vec4(base.rgb * light + uEmission.rgb, base.a);
     vFog = fogLinear(world.xyz);
 #ifdef TEXTURED
     // No texture coordinates in the meshes: the pattern is laid on the world along the axis
@@ -132,8 +131,7 @@ in vec4 vShade;
 in float vFog;
 uniform vec3 uFogColor;
 #ifdef SHADOWED
-in vec3 vSun;
-in vec3 vShadow;
+in vec4 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;  // one texel of the map, in its coordinates
 #endif
@@ -148,14 +146,15 @@ void main() {
     // Each lookup compares the four nearest texels and blends them (filtered edges).
 #if SHADOW_TAPS > 1
     float o = uShadowTexel * 0.75;
-    float lit = 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) +
-                        texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
-                        texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) +
-                        texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
+    float lit = 0.25 * (texture(uShadowMap, vShadow.xyz + vec3(-o, -o, 0.0)) +
+                        texture(uShadowMap, vShadow.xyz + vec3(o, -o, 0.0)) +
+                        texture(uShadowMap, vShadow.xyz + vec3(-o, o, 0.0)) +
+                        texture(uShadowMap, vShadow.xyz + vec3(o, o, 0.0)));
 #else
-    float lit = texture(uShadowMap, vShadow);
+    float lit = texture(uShadowMap, vShadow.xyz);
 #endif
-    c += vSun * lit;
+    // In shadow only the sun's share goes: what the ambient and the lamps give stays.
+    c *= mix(vShadow.w, 1.0, lit);
 #endif
 #ifdef TEXTURED
     c *= texture(uTexture, vUv).rgb;
@@ -210,9 +209,10 @@ void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 // The sky: a grid over the whole screen at the far plane, drawn after opaque things so that
-// covered pixels fail the depth test early. The gradient is worked out at the grid's vertices
-// and only interpolated per pixel: per-pixel maths over the whole screen cost more than all
-// the rest of a frame's shading under llvmpipe.
+// covered pixels fail the depth test early. The gradient, the glow and the clouds are worked out
+// at the grid's vertices and only interpolated per pixel: per-pixel maths over the whole screen
+// cost more than all the rest of a frame's shading under llvmpipe. The clouds are soft enough
+// that a grid a few dozen pixels fine holds them; only the sun's small disc is tested per pixel.
 constexpr const char* kSkyVertex = R"(
 layout(location = 0) in vec2 aNdc;
 uniform vec3 uSkyTop;
@@ -221,10 +221,11 @@ uniform vec3 uSkyBottom;
 uniform vec3 uSunGlow;  // sun colour * intensity * glow
 uniform vec3 uCloudColor;
 uniform float uCloudCover;
+uniform vec4 uCloudMap;  // uv offset (drift), layer height / tile span, density threshold
+uniform sampler2D uClouds;
 out vec3 vColor;
-out vec3 vCloudColor;
 out vec3 vRay;
-out float vCloudFade;
+out float vDisc;
 void main() {
     vec3 ray = cameraForward.xyz + aNdc.x * cameraRight.xyz + aNdc.y * cameraUp.xyz;
     vec3 d = normalize(ray);
@@ -232,36 +233,31 @@ void main() {
                         : mix(uSkyHorizon, uSkyBottom, smoothstep(0.0, 0.6, -d.y));
     float s = max(dot(d, -sunDir.xyz), 0.0);
     vec3 glow = uSunGlow * (0.25 * pow(s, 6.0) + 0.35 * pow(s, 40.0));
-    vColor = min(c + glow, vec3(1.0));
-    // Clouds catch the sun's glow, and a thick cover darkens toward its middle.
-    vCloudColor = min(uCloudColor * (1.0 - 0.25 * uCloudCover * d.y) + glow * 0.6, vec3(1.0));
-    // Thinned out toward the horizon, where the cloud layer is seen edge on.
-    vCloudFade = smoothstep(0.02, 0.25, d.y);
+    c = min(c + glow, vec3(1.0));
+    // A flat layer overhead, thinned out toward the horizon where it is seen edge on. Clouds
+    // catch the sun's glow, and a thick cover darkens toward its middle.
+    vec2 uv = d.xz * (uCloudMap.z / max(d.y, 0.05)) + uCloudMap.xy;
+    float density = textureLod(uClouds, uv, 1.0).r;
+    float a = clamp((density - uCloudMap.w) * 3.0, 0.0, 1.0) * smoothstep(0.03, 0.3, d.y);
+    vec3 cloud = min(uCloudColor * (1.0 - 0.25 * uCloudCover * d.y) + glow * 0.6, vec3(1.0));
+    vColor = mix(c, cloud, a);
     vRay = ray;
+    vDisc = 1.0 - 0.9 * a;  // the disc hides behind thick cloud
     gl_Position = vec4(aNdc, 1.0, 1.0);
 }
 )";
 
-// Per pixel only what cannot be interpolated: the cloud layer's texture lookup (projected onto
-// a flat layer overhead) and the sun's disc.
 constexpr const char* kSkyFragment = R"(
 in vec3 vColor;
-in vec3 vCloudColor;
 in vec3 vRay;
-in float vCloudFade;
-uniform sampler2D uClouds;
-uniform vec4 uCloudMap;   // uv offset (drift), 1 / layer height · tiles per unit, threshold
-uniform vec4 uSunDisc;    // towards the sun, cos² of the disc's radius
+in float vDisc;
+uniform vec4 uSunDisc;  // towards the sun, cos² of the disc's radius
 uniform vec3 uSunDiscColor;
 out vec4 fragColor;
 void main() {
-    vec3 c = vColor;
     float s = dot(vRay, uSunDisc.xyz);
-    if (s > 0.0 && s * s > uSunDisc.w * dot(vRay, vRay)) c = uSunDiscColor;
-    vec2 uv = vRay.xz * (uCloudMap.z / max(vRay.y, 0.02)) + uCloudMap.xy;
-    float density = texture(uClouds, uv).r;
-    float a = clamp((density - uCloudMap.w) * 3.0, 0.0, 1.0) * vCloudFade;
-    fragColor = vec4(mix(c, vCloudColor, a), 1.0);
+    bool disc = s > 0.0 && s * s > uSunDisc.w * dot(vRay, vRay);
+    fragColor = vec4(disc ? mix(vColor, uSunDiscColor, vDisc) : vColor, 1.0);
 }
 )";
 
@@ -806,7 +802,7 @@ class GlRenderServer final : public RenderServerBase {
     }
 
     void buildSkyGrid() {
-        constexpr int kColumns = 8, kRows = 16;
+        constexpr int kColumns = 32, kRows = 20;
         std::vector<float> verts;
         std::vector<uint32_t> idx;
         for (int r = 0; r <= kRows; ++r)
@@ -854,22 +850,33 @@ class GlRenderServer final : public RenderServerBase {
             glBindTexture(GL_TEXTURE_2D, shadowTexture_);
             glActiveTexture(GL_TEXTURE0);
         }
+        // Only what stands in the shadow map's square can be in shadow: the rest is drawn
+        // without the lookup.
+        auto reachesShadow = [&](const DrawItem& d) {
+            if (!shadowFbo_) return false;
+            const Vec3 c =
+                shadowBox_.viewProjection.transformPoint(d.transform->transformPoint(d.mesh->center));
+            const float r = d.radius / shadowBox_.halfSize;
+            return std::fabs(c.x) < 1 + r && std::fabs(c.y) < 1 + r;
+        };
         for (size_t i = 0; i < items.size();) {
             const DrawItem& it = items[i];
+            const bool shadowed = reachesShadow(it);
             size_t j = i + 1;
             if (batch)
                 while (j < items.size() && items[j].mesh == it.mesh &&
-                       items[j].material == it.material)
+                       items[j].material == it.material && reachesShadow(items[j]) == shadowed)
                     ++j;
+            const MaterialDesc& m = *it.material;
+            const int pattern = static_cast<int>(m.texture);
+            const bool textured = pattern > 0 && pattern < kPatternCount && textures_[pattern];
+            const MeshProgram* want = &variants_[(textured ? 1 : 0) | (shadowed ? 2 : 0)];
+            if (want != program) {
+                program = want;
+                glUseProgram(program->id);
+                boundMaterial = nullptr;  // the material's uniforms belong to each program
+            }
             if (it.material != boundMaterial) {
-                const MaterialDesc& m = *it.material;
-                const int pattern = static_cast<int>(m.texture);
-                const bool textured = pattern > 0 && pattern < kPatternCount && textures_[pattern];
-                const MeshProgram* want = &variants_[(textured ? 1 : 0) | (shadowFbo_ ? 2 : 0)];
-                if (want != program) {
-                    program = want;
-                    glUseProgram(program->id);
-                }
                 glUniform4f(program->color, m.color.r, m.color.g, m.color.b, m.color.a);
                 glUniform4f(program->emission, m.emission.r, m.emission.g, m.emission.b, 0);
                 glUniform1i(program->unlit, m.unlit ? 1 : 0);
@@ -901,6 +908,9 @@ class GlRenderServer final : public RenderServerBase {
         const Mat4& vp = shadowBox_.viewProjection;
         for (const DrawItem& d : f.opaque) {
             if (!d.material->castsShadow || d.material->unlit) continue;
+            // Things far larger than the square (the ground, long road pieces) take shadows
+            // but would fill the whole map for little: what they hide is mostly outside it.
+            if (d.radius > 2.5f * shadowBox_.halfSize) continue;
             const Vec3 c = vp.transformPoint(d.transform->transformPoint(d.mesh->center));
             const float r = d.radius / shadowBox_.halfSize;
             if (std::fabs(c.x) > 1 + r || std::fabs(c.y) > 1 + r) continue;
@@ -1051,8 +1061,10 @@ class GlRenderServer final : public RenderServerBase {
         if (ss.mapSize <= 0) return;
         glGenTextures(1, &shadowTexture_);
         glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, ss.mapSize, ss.mapSize, 0,
-                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        // 16 bits: half the memory to clear, write and read of 24, and over the 300 m the map
+        // spans in depth still finer than the bias.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, ss.mapSize, ss.mapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         // Outside the map nothing is in shadow.

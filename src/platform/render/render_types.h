@@ -37,7 +37,10 @@ struct Extent {
 
 /// Surface patterns the renderer paints in code at start (no image files). Sampled with
 /// mipmaps from coordinates projected off the world position, along the face's main axis, so
-/// meshes need no texture coordinates. The pattern multiplies the vertex and material colours.
+/// meshes need no texture coordinates. The pattern multiplies the vertex and material colours:
+/// asphalt, concrete and metal stay near white and only shade the mesh's own colour; kerb,
+/// grass and land bring their colours and look as painted on a white mesh; gate and banner are
+/// dark on white, so their light part takes the mesh's colour.
 enum class SurfaceTexture {
     None,
     Asphalt,   ///< grain with worn lanes
