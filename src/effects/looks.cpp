@@ -351,25 +351,6 @@ engine::EmitterDesc rainDesc(const WorldOptions& o) {
     return rain;
 }
 
-// A ring of flat clouds high over the middle of the scene: what a clear day adds.
-engine::MeshData clouds() {
-    engine::MeshData m;
-    const Color white = Color::white();
-    for (int i = 0; i < 14; ++i) {
-        float a = static_cast<float>(i) * 2.3999632f;  // golden angle: an even, unordered ring
-        float r = 140.0f + 170.0f * static_cast<float>((i * 7) % 11) / 10.0f;
-        Vec3 centre{std::cos(a) * r, 150.0f + 12.0f * static_cast<float>(i % 5), std::sin(a) * r};
-        for (int k = 0; k < 3; ++k) {
-            float s = 1.0f - 0.25f * static_cast<float>(k);
-            Vec3 offset{(static_cast<float>(k) - 1) * 22.0f, static_cast<float>(k % 2) * 3.0f,
-                        static_cast<float>((i + k) % 3 - 1) * 8.0f};
-            m.append(engine::geometry::box({46 * s, 8 * s, 30 * s}, white),
-                     engine::Mat4::translation(centre + offset));
-        }
-    }
-    return m;
-}
-
 // A deck of flat grey clouds, close together, for a rainy day: a loose grid with each cloud
 // nudged, sized and shaded a little apart so that the rows do not show.
 engine::MeshData rainClouds(float height, float span) {
@@ -501,14 +482,8 @@ void dressWorld(engine::Scene& scene, engine::Camera* camera, const WorldOptions
     }
     rain.setActive(false);
 
+    // A clear day's clouds drift in the sky itself; the effect only marks that the day is clear.
     GameObject& clear = scene.createObject("ClearDayEffect");
-    auto& cloudMaterial = clear.addComponent<engine::MeshRenderer>();
-    static const engine::Mesh cloudMesh = engine::Mesh::create(clouds(), "clouds");
-    // Opaque: blending large shapes costs the software renderer more than it shows.
-    static const engine::Material cloudLook =
-        engine::Material::create({.color = Color(0.96f, 0.97f, 1), .unlit = true}, "clouds");
-    cloudMaterial.mesh = cloudMesh;
-    cloudMaterial.material = cloudLook;
     clear.setActive(false);
 
     GameObject& overcast = scene.createObject("RainClouds");

@@ -50,6 +50,17 @@ class HttpTest : public testing_support::EngineTest {
     }
 };
 
+// The request reaching the test server, within a generous bound: a port taken by someone else
+// must fail the test, not hang it.
+bool waitForRequest(const HttpTestServer& server) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server.count() == 0) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 TEST_F(HttpTest, SendsThePostAsGivenAndHandsTheReplyOverInTheFrameLoop) {
     HttpTestServer server(18620);
     ASSERT_TRUE(server.ok());
@@ -64,7 +75,7 @@ TEST_F(HttpTest, SendsThePostAsGivenAndHandsTheReplyOverInTheFrameLoop) {
         EXPECT_EQ(reply.body, R"({"ok":true})");
     });
     // Nothing runs outside the frame loop, however long the answer has been there.
-    while (server.count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(waitForRequest(server));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(ran);
     EXPECT_EQ(Http::inFlight(), 1u);
@@ -145,7 +156,7 @@ TEST_F(HttpTest, ASlowServiceNeverHoldsAFrameAndTimesOut) {
     server.holdAnswers(200, "{}");
     std::optional<Reply> got;
     Http::post(post(server.url() + "/slow"), [&](const Reply& r) { got = r; });
-    while (server.count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(waitForRequest(server));
     // The frame loop runs on while the service sits on the request.
     uint64_t before = Time::frameCount();
     for (int i = 0; i < 30; ++i) Runtime::frame(1.0f / 60);
