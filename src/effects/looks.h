@@ -37,11 +37,16 @@ struct WorldOptions {
     bool isRainMode = false;
     engine::SkyDesc clearSky{engine::Color::hex(0x2d6cc4), engine::Color::hex(0xdce9f3),
                              engine::Color::hex(0xa7b5bf), 0.8f};
-    engine::SkyDesc rainySky{engine::Color::hex(0x59636e), engine::Color::hex(0xa9b0b6),
-                             engine::Color::hex(0x7d848a), 0.15f,
-                             /*cloudCover*/ 0.95f, engine::Color::hex(0x7a8189),
-                             /*cloudSpeed*/ 20.0f, engine::Color::hex(0x555f68),
-                             /*haze*/ 0.8f, /*sunDisc*/ 0.0f};
+    engine::SkyDesc rainySky{engine::Color::hex(0x59636e),
+                             engine::Color::hex(0xa9b0b6),
+                             engine::Color::hex(0x7d848a),
+                             0.15f,
+                             /*cloudCover*/ 0.95f,
+                             engine::Color::hex(0x7a8189),
+                             /*cloudSpeed*/ 20.0f,
+                             engine::Color::hex(0x555f68),
+                             /*haze*/ 0.8f,
+                             /*sunDisc*/ 0.0f};
     engine::SunDesc sun{engine::Vec3{-0.45f, -0.75f, 0.5f}.normalized(),
                         engine::Color::hex(0xfff0d8), 0.95f};
     /// The scene's own ambient colour; a rainy day replaces it with a darker one.

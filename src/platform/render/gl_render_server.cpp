@@ -313,9 +313,12 @@ struct ShadowSettings {
 };
 ShadowSettings shadowSettings(GraphicsQuality q) {
     switch (q) {
-        case GraphicsQuality::Low: return {};
-        case GraphicsQuality::Medium: return {1024, 40.0f, 1};
-        case GraphicsQuality::High: break;
+        case GraphicsQuality::Low:
+            return {};
+        case GraphicsQuality::Medium:
+            return {1024, 40.0f, 1};
+        case GraphicsQuality::High:
+            break;
     }
     return {2048, 55.0f, 4};
 }
@@ -323,8 +326,9 @@ ShadowSettings shadowSettings(GraphicsQuality q) {
 // The ridge line of the distant mountains: rises (tangent of the elevation) around the horizon,
 // a sum of whole waves so that the ring closes.
 float ridgeHeight(float angle, float phase) {
-    float h = 0.05f + 0.03f * std::sin(3 * angle + phase) + 0.018f * std::sin(7 * angle + 2 * phase) +
-              0.009f * std::sin(13 * angle + 1.7f) + 0.005f * std::sin(29 * angle + phase * 3);
+    float h = 0.05f + 0.03f * std::sin(3 * angle + phase) +
+              0.018f * std::sin(7 * angle + 2 * phase) + 0.009f * std::sin(13 * angle + 1.7f) +
+              0.005f * std::sin(29 * angle + phase * 3);
     return std::max(h, 0.008f);
 }
 
@@ -788,13 +792,14 @@ class GlRenderServer final : public RenderServerBase {
             const float bright = f.sun.intensity * (1.0f - 0.6f * cover);
             Color disc = f.sun.color;
             glUniform3f(sky_.sunDiscColor, std::min(1.0f, 0.4f + disc.r * bright),
-                        std::min(1.0f, 0.4f + disc.g * bright), std::min(1.0f, 0.35f + disc.b * bright));
+                        std::min(1.0f, 0.4f + disc.g * bright),
+                        std::min(1.0f, 0.35f + disc.b * bright));
             glUseProgram(ridge_.id);
             const Color h = f.sky.horizon;
             const Color m = k.mountainColor;
             glUniform3f(ridge_.nearColor, m.r, m.g, m.b);
-            const Color far = Color(m.r * 0.7f + h.r * 0.3f, m.g * 0.7f + h.g * 0.3f,
-                                    m.b * 0.7f + h.b * 0.3f);
+            const Color far =
+                Color(m.r * 0.7f + h.r * 0.3f, m.g * 0.7f + h.g * 0.3f, m.b * 0.7f + h.b * 0.3f);
             glUniform3f(ridge_.farColor, far.r, far.g, far.b);
             glUniform3f(ridge_.horizon, h.r, h.g, h.b);
             glUniform1f(ridge_.haze, clamp01(k.haze));
@@ -854,8 +859,8 @@ class GlRenderServer final : public RenderServerBase {
         // without the lookup.
         auto reachesShadow = [&](const DrawItem& d) {
             if (!shadowFbo_) return false;
-            const Vec3 c =
-                shadowBox_.viewProjection.transformPoint(d.transform->transformPoint(d.mesh->center));
+            const Vec3 c = shadowBox_.viewProjection.transformPoint(
+                d.transform->transformPoint(d.mesh->center));
             const float r = d.radius / shadowBox_.halfSize;
             return std::fabs(c.x) < 1 + r && std::fabs(c.y) < 1 + r;
         };
@@ -984,7 +989,8 @@ class GlRenderServer final : public RenderServerBase {
             for (int i = 0; i < kSegments; ++i) {
                 const float a0 = kPi * 2 * static_cast<float>(i) / kSegments;
                 const float a1 = kPi * 2 * static_cast<float>(i + 1) / kSegments;
-                const float h0 = ridgeHeight(a0, phase) * scale, h1 = ridgeHeight(a1, phase) * scale;
+                const float h0 = ridgeHeight(a0, phase) * scale,
+                            h1 = ridgeHeight(a1, phase) * scale;
                 const float foot = -0.08f;
                 auto put3 = [&](float a, float y, float shade) {
                     v.insert(v.end(), {std::cos(a), y, std::sin(a), shade});
@@ -1042,9 +1048,11 @@ class GlRenderServer final : public RenderServerBase {
     void buildTextures() {
         for (int i = 1; i < kPatternCount; ++i) {
             const auto pattern = static_cast<SurfaceTexture>(i);
-            textures_[i] = uploadPicture(paintTexture(pattern, textureSize(quality_, pattern)), false);
+            textures_[i] =
+                uploadPicture(paintTexture(pattern, textureSize(quality_, pattern)), false);
         }
-        cloudTexture_ = uploadPicture(paintClouds(quality_ == GraphicsQuality::Low ? 64 : 128), true);
+        cloudTexture_ =
+            uploadPicture(paintClouds(quality_ == GraphicsQuality::Low ? 64 : 128), true);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
@@ -1076,7 +1084,8 @@ class GlRenderServer final : public RenderServerBase {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glGenFramebuffers(1, &shadowFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_,
+                               0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
         const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -1106,7 +1115,9 @@ class GlRenderServer final : public RenderServerBase {
             if (shadowed && ss.mapSize <= 0) continue;
             std::string defines;
             if (textured) defines += "#define TEXTURED 1\n";
-            if (shadowed) defines += "#define SHADOWED 1\n#define SHADOW_TAPS " + std::to_string(ss.taps) + "\n";
+            if (shadowed)
+                defines +=
+                    "#define SHADOWED 1\n#define SHADOW_TAPS " + std::to_string(ss.taps) + "\n";
             std::string error;
             MeshProgram& mp = variants_[v];
             mp.id = link(kMeshVertex, kMeshFragment, &error, defines.c_str());
@@ -1123,7 +1134,8 @@ class GlRenderServer final : public RenderServerBase {
             glUseProgram(mp.id);
             glUniform1i(at("uTexture"), 0);
             glUniform1i(at("uShadowMap"), 1);
-            glUniform1f(at("uShadowTexel"), ss.mapSize > 0 ? 1.0f / static_cast<float>(ss.mapSize) : 0.0f);
+            glUniform1f(at("uShadowTexel"),
+                        ss.mapSize > 0 ? 1.0f / static_cast<float>(ss.mapSize) : 0.0f);
         }
         return Status::success();
     }

@@ -348,15 +348,18 @@ void RenderServerBase::renderWith(const CameraDesc& camera, CameraId id) {
 
 float drawDistanceScale(GraphicsQuality quality) {
     switch (quality) {
-        case GraphicsQuality::Low: return 0.6f;
-        case GraphicsQuality::Medium: return 0.8f;
-        case GraphicsQuality::High: break;
+        case GraphicsQuality::Low:
+            return 0.6f;
+        case GraphicsQuality::Medium:
+            return 0.8f;
+        case GraphicsQuality::High:
+            break;
     }
     return 1.0f;
 }
 
-ShadowBox fitShadowBox(Vec3 cameraPosition, Vec3 cameraForward, Vec3 sunDirection,
-                       float halfSize, int mapSize, float depthRange) {
+ShadowBox fitShadowBox(Vec3 cameraPosition, Vec3 cameraForward, Vec3 sunDirection, float halfSize,
+                       int mapSize, float depthRange) {
     ShadowBox box;
     box.halfSize = std::max(halfSize, 1.0f);
     box.texel = 2 * box.halfSize / static_cast<float>(std::max(mapSize, 1));

@@ -72,8 +72,8 @@ struct ShadowBox {
 /// an edge, placed ahead of the camera along its level heading so that the camera sits inside
 /// it with room behind. The centre moves in whole texels, so the shadows' edges do not crawl as
 /// the camera moves. `depthRange` metres toward and away from the sun are covered.
-ShadowBox fitShadowBox(Vec3 cameraPosition, Vec3 cameraForward, Vec3 sunDirection,
-                       float halfSize, int mapSize, float depthRange = 150.0f);
+ShadowBox fitShadowBox(Vec3 cameraPosition, Vec3 cameraForward, Vec3 sunDirection, float halfSize,
+                       int mapSize, float depthRange = 150.0f);
 
 /// Everything the drawing half needs for one view.
 struct FrameView {

@@ -102,7 +102,7 @@ struct SkyDesc {
     float sunGlow = 0.5f;
     float cloudCover = 0.4f;  ///< 0 a clear sky to 1 overcast
     Color cloudColor = Color::hex(0xf7f8fb);
-    float cloudSpeed = 12.0f;                     ///< metres per second the clouds drift
+    float cloudSpeed = 12.0f;                    ///< metres per second the clouds drift
     Color mountainColor = Color::hex(0x62788a);  ///< the ridges' own colour, before haze
     float haze = 0.5f;     ///< 0 to 1: how far the air fades the mountains into the horizon
     float sunDisc = 1.0f;  ///< size of the sun's disc, 1 about as seen; 0 hides it

@@ -58,7 +58,8 @@ Axis axis(int size, int period) {
     ax.b.resize(static_cast<size_t>(size));
     ax.t.resize(static_cast<size_t>(size));
     for (int i = 0; i < size; ++i) {
-        float x = (static_cast<float>(i) + 0.5f) / static_cast<float>(size) * static_cast<float>(period);
+        float x =
+            (static_cast<float>(i) + 0.5f) / static_cast<float>(size) * static_cast<float>(period);
         int x0 = static_cast<int>(std::floor(x));
         float f = x - static_cast<float>(x0);
         ax.a[static_cast<size_t>(i)] = wrap(x0, period);
@@ -73,11 +74,12 @@ void addNoise(Field& out, int periodU, int periodV, uint32_t seed, float amplitu
     std::vector<float> lattice(static_cast<size_t>(periodU) * static_cast<size_t>(periodV));
     for (int y = 0; y < periodV; ++y)
         for (int x = 0; x < periodU; ++x)
-            lattice[static_cast<size_t>(y) * static_cast<size_t>(periodU) + static_cast<size_t>(x)] =
-                hash01(x, y, seed) * amplitude;
+            lattice[static_cast<size_t>(y) * static_cast<size_t>(periodU) +
+                    static_cast<size_t>(x)] = hash01(x, y, seed) * amplitude;
     const Axis ax = axis(size, periodU), ay = axis(size, periodV);
     auto cell = [&](int x, int y) {
-        return lattice[static_cast<size_t>(y) * static_cast<size_t>(periodU) + static_cast<size_t>(x)];
+        return lattice[static_cast<size_t>(y) * static_cast<size_t>(periodU) +
+                       static_cast<size_t>(x)];
     };
     float* o = out.v.data();
     for (int y = 0; y < size; ++y) {
@@ -139,8 +141,8 @@ Picture paint(int size, F texel) {
     uint8_t* out = p.rgba.data();
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            Rgb c = texel((static_cast<float>(x) + 0.5f) * inv, (static_cast<float>(y) + 0.5f) * inv,
-                          x, y);
+            Rgb c = texel((static_cast<float>(x) + 0.5f) * inv,
+                          (static_cast<float>(y) + 0.5f) * inv, x, y);
             *out++ = toByte(c.r);
             *out++ = toByte(c.g);
             *out++ = toByte(c.b);
@@ -232,8 +234,10 @@ Picture land(int n) {
         if (u > 0.56f && u < 0.86f && v > 0.1f && v < 0.34f) {
             int bx = static_cast<int>(u * 64), by = static_cast<int>(v * 64);
             float street = std::min(lineDistance(u, 64), lineDistance(v, 64)) * 64;
-            Rgb roof = hash(bx, by, 65) % 3 == 0 ? Rgb{0.62f, 0.36f, 0.3f} : Rgb{0.58f, 0.58f, 0.6f};
-            c = street < 0.18f ? Rgb{0.42f, 0.42f, 0.44f} : roof * (0.85f + 0.3f * hash01(bx, by, 66));
+            Rgb roof =
+                hash(bx, by, 65) % 3 == 0 ? Rgb{0.62f, 0.36f, 0.3f} : Rgb{0.58f, 0.58f, 0.6f};
+            c = street < 0.18f ? Rgb{0.42f, 0.42f, 0.44f}
+                               : roof * (0.85f + 0.3f * hash01(bx, by, 66));
         }
         // Roads along the plot edges every other plot.
         float road = std::min(lineDistance(wu, kPlots / 2), lineDistance(wv, kPlots / 2));
@@ -275,15 +279,24 @@ int textureSize(GraphicsQuality quality, SurfaceTexture) {
 Picture paintTexture(SurfaceTexture pattern, int size) {
     const int n = std::max(size, 8);
     switch (pattern) {
-        case SurfaceTexture::Asphalt: return asphalt(n);
-        case SurfaceTexture::Kerb: return kerb(n);
-        case SurfaceTexture::Concrete: return concrete(n);
-        case SurfaceTexture::Metal: return metal(n);
-        case SurfaceTexture::Grass: return grass(n);
-        case SurfaceTexture::Land: return land(n);
-        case SurfaceTexture::Gate: return gate(n);
-        case SurfaceTexture::Banner: return banner(n);
-        case SurfaceTexture::None: break;
+        case SurfaceTexture::Asphalt:
+            return asphalt(n);
+        case SurfaceTexture::Kerb:
+            return kerb(n);
+        case SurfaceTexture::Concrete:
+            return concrete(n);
+        case SurfaceTexture::Metal:
+            return metal(n);
+        case SurfaceTexture::Grass:
+            return grass(n);
+        case SurfaceTexture::Land:
+            return land(n);
+        case SurfaceTexture::Gate:
+            return gate(n);
+        case SurfaceTexture::Banner:
+            return banner(n);
+        case SurfaceTexture::None:
+            break;
     }
     return paint(n, [](float, float, int, int) { return Rgb{1, 1, 1}; });
 }

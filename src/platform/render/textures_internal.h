@@ -15,7 +15,8 @@ struct Picture {
     int size = 0;
     std::vector<uint8_t> rgba;  ///< size × size × 4 bytes
     const uint8_t* at(int x, int y) const {
-        return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
+        return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) *
+                     4];
     }
 };
 

@@ -173,14 +173,14 @@ TEST(GlRenderServer, ShadowsFallUnderThingsAndPatternsShowOnSurfaces) {
             ADD_FAILURE() << "no capture";
             return seen;
         }
-        const Mat4 vp = Mat4::perspective(cam.fieldOfView, float(w) / float(h), cam.nearPlane,
-                                          cam.farPlane) *
-                        Mat4::view(cam.position, cam.rotation);
+        const Mat4 vp =
+            Mat4::perspective(cam.fieldOfView, float(w) / float(h), cam.nearPlane, cam.farPlane) *
+            Mat4::view(cam.position, cam.rotation);
         auto at = [&](Vec3 world) {
             Vec3 ndc = vp.transformPoint(world);
-            const Vec3 clip{vp.m[0][3] * world.x + vp.m[1][3] * world.y + vp.m[2][3] * world.z +
-                                vp.m[3][3],
-                            0, 0};
+            const Vec3 clip{
+                vp.m[0][3] * world.x + vp.m[1][3] * world.y + vp.m[2][3] * world.z + vp.m[3][3], 0,
+                0};
             ndc = ndc / clip.x;
             int x = std::clamp(int((ndc.x * 0.5f + 0.5f) * w), 0, w - 1);
             int y = std::clamp(int((0.5f - ndc.y * 0.5f) * h), 0, h - 1);

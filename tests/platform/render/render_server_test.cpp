@@ -147,9 +147,8 @@ struct ReachCase {
 };
 
 TEST_F(NullServerTest, QualityScalesTheFarPlaneAndLayerDistances) {
-    const ReachCase cases[] = {{GraphicsQuality::Low, 600},
-                               {GraphicsQuality::Medium, 800},
-                               {GraphicsQuality::High, 1000}};
+    const ReachCase cases[] = {
+        {GraphicsQuality::Low, 600}, {GraphicsQuality::Medium, 800}, {GraphicsQuality::High, 1000}};
     for (const ReachCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.quality));
         server->setQuality(c.quality);

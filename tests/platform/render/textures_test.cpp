@@ -24,10 +24,10 @@ double rowDifference(const Picture& p, int a, int b) {
     return sum / (p.size * 3);
 }
 
-const SurfaceTexture kPatterns[] = {SurfaceTexture::Asphalt, SurfaceTexture::Kerb,
+const SurfaceTexture kPatterns[] = {SurfaceTexture::Asphalt,  SurfaceTexture::Kerb,
                                     SurfaceTexture::Concrete, SurfaceTexture::Metal,
-                                    SurfaceTexture::Grass,   SurfaceTexture::Land,
-                                    SurfaceTexture::Gate,    SurfaceTexture::Banner};
+                                    SurfaceTexture::Grass,    SurfaceTexture::Land,
+                                    SurfaceTexture::Gate,     SurfaceTexture::Banner};
 
 class PatternTest : public ::testing::TestWithParam<SurfaceTexture> {};
 
@@ -52,13 +52,12 @@ TEST_P(PatternTest, IsTheSameEveryTimeAndTilesWithoutASeam) {
     EXPECT_GT(inside + insideRows, 0.5);
 }
 
-const char* const kPatternNames[] = {"None", "Asphalt", "Kerb",  "Concrete", "Metal",
+const char* const kPatternNames[] = {"None",  "Asphalt", "Kerb", "Concrete", "Metal",
                                      "Grass", "Land",    "Gate", "Banner"};
 
-INSTANTIATE_TEST_SUITE_P(Patterns, PatternTest, ::testing::ValuesIn(kPatterns),
-                         [](const auto& tc) {
-                             return std::string(kPatternNames[static_cast<int>(tc.param)]);
-                         });
+INSTANTIATE_TEST_SUITE_P(Patterns, PatternTest, ::testing::ValuesIn(kPatterns), [](const auto& tc) {
+    return std::string(kPatternNames[static_cast<int>(tc.param)]);
+});
 
 TEST(Patterns, MipChainHalvesDownToOneTexelAndKeepsTheAverage) {
     const Picture base = paintTexture(SurfaceTexture::Land, 64);
@@ -110,7 +109,8 @@ TEST(ShadowFit, MovesInWholeTexelsSoEdgesDoNotCrawl) {
     const Vec3 post{14, 1, 20};
     const Vec3 first = mapTexel(a, post, size);
     for (float step : {0.013f, 0.31f, 2.7f, 11.0f}) {
-        const ShadowBox b = fitShadowBox({10 + step, 5, 10 + step * 0.5f}, {0, 0, 1}, sun, 40, size);
+        const ShadowBox b =
+            fitShadowBox({10 + step, 5, 10 + step * 0.5f}, {0, 0, 1}, sun, 40, size);
         const Vec3 moved = mapTexel(b, post, size);
         // The same world point sits at the same place within its texel, however far the
         // camera went: the grid shifted by whole texels.
