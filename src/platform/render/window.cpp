@@ -2,7 +2,12 @@
 
 #include <epoxy/gl.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -26,7 +31,26 @@ struct Window::Impl {
     }
 };
 
+namespace {
+
+// Mesa's software renderer rasterises on one thread per core by default. Our main thread shares
+// those cores, and a frame whose last tile lands on a busy core waits for it; with twice as many
+// rasteriser threads as cores the work spreads evenly (on two cores, the busiest circuit went
+// from 59 frames a second with one frame in twenty late to a steady 60). Other drivers ignore
+// the variable, and a value the player set is kept.
+void spreadSoftwareRasteriser() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    if (cores <= 0) cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::string threads = std::to_string(std::clamp(2 * cores, 2, 16));
+    setenv("LP_NUM_THREADS", threads.c_str(), 0);
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Window>> Window::open(const WindowConfig& config) {
+    spreadSoftwareRasteriser();
     auto impl = std::make_unique<Impl>();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return Error{std::string("no display to open a window on (") + SDL_GetError() + ")"};
