@@ -1,5 +1,7 @@
 #include "platform/audio/audio.h"
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "platform/audio/audio_device.h"
@@ -15,7 +17,19 @@ struct AudioState {
     std::unique_ptr<Mixer> mixer;
     std::unique_ptr<SoundBank> bank;
     std::unique_ptr<AudioDevice> device;
+    /// The sound device being opened on a thread of its own: finding none can take the audio
+    /// library a tenth of a second, which the first picture should not wait for.
+    std::future<AudioDeviceChoice> opening;
 };
+
+// Takes the opened device once it is there (or, with `wait`, as soon as it is).
+void takeOpenedDevice(AudioState& s, bool wait) {
+    if (!s.opening.valid()) return;
+    if (!wait && s.opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    AudioDeviceChoice choice = s.opening.get();
+    s.device = std::move(choice.device);
+    log::info(choice.message);
+}
 
 AudioState& st() {
     static AudioState s;
@@ -32,9 +46,10 @@ void Audio::start(bool headless) {
     if (headless) {
         s.device = makeNullAudioDevice(*s.mixer);
     } else {
-        AudioDeviceChoice choice = openAudioDevice(*s.mixer);
-        s.device = std::move(choice.device);
-        log::info(choice.message);
+        // Time goes on silently until the device is open.
+        s.device = makeNullAudioDevice(*s.mixer);
+        s.opening = std::async(std::launch::async,
+                               [mixer = s.mixer.get()] { return openAudioDevice(*mixer); });
     }
     AudioListener::setApplyHook([] {
         Mixer* m = st().mixer.get();
@@ -48,6 +63,7 @@ void Audio::start(bool headless) {
 void Audio::stop() {
     AudioState& s = st();
     AudioListener::setApplyHook(nullptr);
+    takeOpenedDevice(s, /*wait=*/true);
     s.device.reset();  // before the mixer it pulls from
     s.bank.reset();
     s.mixer.reset();
@@ -70,6 +86,7 @@ AudioClip Audio::clip(std::string_view name) {
 
 void Audio::update(double realSeconds) {
     AudioState& s = st();
+    takeOpenedDevice(s, /*wait=*/false);
     if (!s.device) return;
     if (GameObject* cam = findWithTag("MainCamera"))
         s.mixer->setListener(cam->transform().position(), cam->transform().rotation());
