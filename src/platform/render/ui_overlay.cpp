@@ -51,8 +51,7 @@ struct UiOverlay::Impl : EventListener {
         if (UiFontHook hook = uiFontHook()) {
             hook(*io.Fonts, static_cast<float>(drawable.height) / 720.0f);
             io.FontGlobalScale = 1.0f;
-            ImGui_ImplOpenGL3_DestroyFontsTexture();
-            ImGui_ImplOpenGL3_CreateFontsTexture();
+            uploadFonts(io);
             return;
         }
         bool loaded = false;
@@ -74,8 +73,14 @@ struct UiOverlay::Impl : EventListener {
             io.Fonts->AddFontDefault(&cfg);
             io.FontGlobalScale = wanted / 13.0f;
         }
+        uploadFonts(io);
+    }
+
+    // The atlas's pixels go to the driver; our copy of them (8 MiB at 720 lines) is let go.
+    static void uploadFonts(ImGuiIO& io) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
+        io.Fonts->ClearTexData();
     }
 };
 
