@@ -5,6 +5,7 @@
 // behind them) are not touched.
 #pragma once
 
+#include "effects/StageLight.h"
 #include "platform/core/object.h"
 #include "platform/render/components.h"
 #include "platform/render/render_types.h"
@@ -26,13 +27,5 @@ class ShowroomStage : public engine::Component {
     void onHide() override;
 
   private:
-    struct Saved {
-        engine::SunDesc sun;
-        engine::Color ambient;
-        engine::FogDesc fog;
-        engine::SkyMaterial sky;
-        bool backdropDrawn = true;
-    };
-    Saved saved_;
-    bool applied_ = false;
+    effects::StageLight light_;
 };

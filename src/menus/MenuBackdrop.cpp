@@ -7,7 +7,6 @@
 #include "state/PlayerDataController.h"
 
 using engine::Quat;
-using engine::RenderSettings;
 using engine::Vec3;
 
 namespace {
@@ -45,17 +44,11 @@ void MenuBackdrop::onCreate() {
 }
 
 void MenuBackdrop::onShow() {
-    saved_ = {RenderSettings::sun(), RenderSettings::ambientLight(), RenderSettings::fog(),
-              RenderSettings::skybox(), backdrop ? backdrop->enabled() : true};
-    applied_ = true;
-    // The set first: whatever it lights as it comes alive gives way to the light below.
+    light_.keep(backdrop);
+    // The set first: whatever it lights as it comes alive gives way to the set's own look.
     showSelectedVehicle();
     if (stage) stage->setActive(true);
-    RenderSettings::setSun(sun);
-    RenderSettings::setAmbientLight(ambient);
-    RenderSettings::setFog(fog);
-    RenderSettings::setSkybox(sky);
-    if (backdrop) backdrop->setEnabled(false);
+    light_.put({sun, ambient, fog, sky}, backdrop);
     // Showing the screen sets the camera going, easing to rest at once unless the player
     // touches something: a menu nobody uses stops drawing soon after it appears.
     sinceInput_ = glideSeconds;
@@ -66,13 +59,7 @@ void MenuBackdrop::onShow() {
 void MenuBackdrop::onHide() {
     if (stage) stage->setActive(false);
     pace_ = 0;
-    if (!applied_) return;
-    applied_ = false;
-    RenderSettings::setSun(saved_.sun);
-    RenderSettings::setAmbientLight(saved_.ambient);
-    RenderSettings::setFog(saved_.fog);
-    RenderSettings::setSkybox(saved_.sky);
-    if (backdrop) backdrop->setEnabled(saved_.backdropDrawn);
+    light_.restore(backdrop);
 }
 
 void MenuBackdrop::onUpdate() {

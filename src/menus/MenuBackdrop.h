@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "effects/StageLight.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/render/components.h"
@@ -69,15 +70,7 @@ class MenuBackdrop : public engine::Component {
     void placeCamera();
     void showSelectedVehicle();
 
-    struct Saved {
-        engine::SunDesc sun;
-        engine::Color ambient;
-        engine::FogDesc fog;
-        engine::SkyMaterial sky;
-        bool backdropDrawn = true;
-    };
-    Saved saved_;
-    bool applied_ = false;
+    effects::StageLight light_;
     float angle_ = 0;
     float flown_ = 0;
     float pace_ = 0;
