@@ -205,9 +205,11 @@ ShowroomSet buildShowroomSet(Scene& scene) {
         Color color;
         float intensity, range;
     };
-    const Lamp lamps[] = {{"KeyLight", {2.5f, 4.2f, -3.5f}, Color::hex(0xfff1dc), 1.6f, 11},
-                          {"FillLight", {-4, 3.2f, -2.5f}, Color::hex(0xc8dcff), 0.9f, 10},
-                          {"RimLight", {0.5f, 3.8f, 3.5f}, Color::hex(0xffffff), 1.2f, 9}};
+    // Softer than the light from above (the stage's sun), which alone casts the car's shadow
+    // on the dais.
+    const Lamp lamps[] = {{"KeyLight", {2.5f, 4.2f, -3.5f}, Color::hex(0xfff1dc), 0.8f, 11},
+                          {"FillLight", {-4, 3.2f, -2.5f}, Color::hex(0xc8dcff), 0.45f, 10},
+                          {"RimLight", {0.5f, 3.8f, 3.5f}, Color::hex(0xffffff), 0.6f, 9}};
     for (const Lamp& l : lamps) {
         GameObject& o = scene.createObject(l.name, &root);
         o.transform().setPosition(spot + l.offset);
@@ -565,7 +567,7 @@ void buildGarageScreens(Scene& scene, MainMenuManager& nav, ui::Image& backdrop)
     auto& stage = showroom.addComponent<ShowroomStage>();
     stage.stage = showroomSet.root;
     stage.backdrop = &backdrop;
-    stage.sun = {Vec3{0.3f, -1, 0.45f}.normalized(), Color::hex(0xe8eeff), 0.45f};
+    stage.sun = {Vec3{-0.2f, -1, -0.5f}.normalized(), Color::hex(0xf0f3ff), 1.0f};
     stage.ambient = Color::hex(0x4a5366);
     stage.fog = {.enabled = true,
                  .color = Color::hex(0x141b28),
