@@ -8,6 +8,7 @@
 #include "scenes/player_vehicles.h"
 #include "scenes/popup_screens.h"
 #include "scenes/scenes.h"
+#include "scenes/track_dressing.h"
 #include "scenes/ui_kit.h"
 
 #include "ads/AdmobAds.h"
@@ -100,7 +101,8 @@ MeshRenderer& draw(GameObject& o, const Mesh& mesh, const Material& material) {
 }
 
 /// The road: a straight through the spot, sweeping away to the right beyond it and coming in
-/// from the left behind it, in one mesh, with pillars down to the land far below.
+/// from the left behind it, drawn by surface as the levels' roads are, with concrete pillars
+/// down to the land far below.
 void buildBackdropRoad(GameObject& root) {
     Scene& scene = root.scene();
     const geo::TrackPiece pieces[] = {geo::bankedCurve(55, 60, geo::Turn::Right, 8),
@@ -114,7 +116,8 @@ void buildBackdropRoad(GameObject& root) {
     Mat4 at =
         Mat4::translation(kBackdropSpot - Vec3{0, 0, 70}) * pieces[0].endTransform().inverse();
     MeshData road;
-    std::vector<Vec3> pillarSpots;
+    MeshData pillars;
+    const MeshData column = geo::cylinder(1.2f, 150, 12, Color::white());
     float sincePillar = 60;
     for (const geo::TrackPiece& p : pieces) {
         road.append(p.mesh, at);
@@ -122,29 +125,25 @@ void buildBackdropRoad(GameObject& root) {
             sincePillar += (p.path[i].position - p.path[i - 1].position).length();
             if (sincePillar < 70) continue;
             sincePillar = 0;
-            pillarSpots.push_back(at.transformPoint(p.path[i].position));
+            // Down to the land.
+            pillars.append(column, Mat4::translation(at.transformPoint(p.path[i].position) -
+                                                     Vec3(0, 75.6f, 0)));
         }
         at = at * p.endTransform();
     }
-    GameObject& track = scene.createObject("BackdropRoad", &root);
-    draw(track, Mesh::create(road, "backdrop road"), Material::color(Color::white(), "road"));
+    const TrackMaterials materials = TrackMaterials::make();
+    GameObject& track = drawRoad(scene, &root, "BackdropRoad", road, geo::TrackStyle{}, materials);
+    GameObject& pillarObj = scene.createObject("BackdropPillars", &track);
+    draw(pillarObj, Mesh::create(std::move(pillars), "backdrop pillars"), materials.concrete);
 
-    static const Mesh pillarMesh =
-        Mesh::create(geo::cylinder(1.2f, 150, 12, Color::white()), "pillar");
-    const Material pillar = Material::color(Color::hex(0x8a8f99), "pillar");
-    for (Vec3 spot : pillarSpots) {
-        GameObject& o = scene.createObject("BackdropPillar", &track);
-        o.transform().setPosition(spot - Vec3(0, 75.6f, 0));  // down to the land
-        draw(o, pillarMesh, pillar);
-    }
-
-    // The land below: fields and a lake under the fog, a few blocks of a town.
-    MeshData land;
+    // The land below: the levels' painted plain of fields, roads and water under the fog, and
+    // a few blocks of a town.
     const Vec3 ground{kBackdropSpot.x, 0, kBackdropSpot.z};
-    land.append(geo::box({2400, 2, 2400}, Color::hex(0x6f9a4c)),
-                Mat4::translation(ground - Vec3{0, 1, 0}));
-    land.append(geo::cylinder(220, 0.5f, 40, Color::hex(0x3d79b8)),
-                Mat4::translation(ground + Vec3{260, 0.1f, 320}));
+    GameObject& plain = scene.createObject("BackdropLand", &root);
+    plain.transform().setPosition(ground - Vec3{0, 1, 0});
+    draw(plain, Mesh::create(geo::box({2400, 2, 2400}, Color::hex(0xd2e2bc)), "backdrop land"),
+         Material::create({.texture = SurfaceTexture::Land, .textureScale = 360}, "land"));
+    MeshData town;
     const Color tones[] = {Color::hex(0xd9d4c7), Color::hex(0xb8c0c8), Color::hex(0xe6dcc3),
                            Color::hex(0x9aa6b2)};
     uint32_t seed = 777;
@@ -155,11 +154,11 @@ void buildBackdropRoad(GameObject& root) {
     for (int i = 0; i < 40; ++i) {
         const float x = (next() - 0.5f) * 900, z = (next() - 0.2f) * 900;
         const float w = 12 + next() * 22, h = 10 + next() * 60;
-        land.append(geo::box({w, h, w * (0.6f + next() * 0.8f)}, tones[i % 4]),
+        town.append(geo::box({w, h, w * (0.6f + next() * 0.8f)}, tones[i % 4]),
                     Mat4::translation(ground + Vec3{x, h / 2, z}));
     }
-    GameObject& below = scene.createObject("BackdropLand", &root);
-    draw(below, Mesh::create(land, "backdrop land"), Material::color(Color::white(), "land"));
+    GameObject& townObj = scene.createObject("BackdropTown", &root);
+    draw(townObj, Mesh::create(std::move(town), "backdrop town"), materials.concrete);
 }
 
 /// The main menu's 3D backdrop, shown only while MAIN_MENU is.
@@ -172,7 +171,7 @@ void buildMenuBackdrop(Scene& scene, GameObject& mainMenu, ui::Image& flatBackdr
     camera.fieldOfView = 45;
     camera.farClipPlane = 600;
 
-    // The levels' own sky, sun and clouds. Dressing lights a whole scene and picks a weather by
+    // The levels' own sky and sun. Dressing lights a whole scene and picks a weather by
     // chance: what it builds moves into the set before the build ends, so it comes alive (and
     // lights the scene) only when the set shows, and the weather is left off: always a clear
     // day, and no random number drawn. Photo mode's keys belong to the races, not the menu.
@@ -185,14 +184,7 @@ void buildMenuBackdrop(Scene& scene, GameObject& mainMenu, ui::Image& flatBackdr
     for (GameObject* o : scene.roots()) {
         if (std::find(before.begin(), before.end(), o) != before.end()) continue;
         o->transform().setParent(&root.transform(), false);
-        if (auto* weather = o->getComponent<WeatherEffcetManager>()) {
-            weather->setEnabled(false);
-            // The clouds of a clear day, over the backdrop's road rather than the scene's middle.
-            if (GameObject* clouds = weather->clearDayEffect) {
-                clouds->transform().setPosition({kBackdropSpot.x, 0, kBackdropSpot.z});
-                clouds->setActive(true);
-            }
-        }
+        if (auto* weather = o->getComponent<WeatherEffcetManager>()) weather->setEnabled(false);
     }
 
     auto& show = mainMenu.addComponent<MenuBackdrop>();
