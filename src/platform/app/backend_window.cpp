@@ -1,7 +1,5 @@
 // The windowed backend: SDL window with OpenGL, the render server with the UI drawn over it, the
 // sound card, and keyboard, mouse and gamepads.
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/display.h"
 #include "platform/core/log.h"
+#include "platform/core/machine.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
@@ -67,23 +66,6 @@ class SdlForwarder final : public EventListener {
   private:
     SdlInputSource& input_;
 };
-
-/// The OpenGL renderer's name, asked of the current context through SDL (this module draws
-/// nothing itself and links no OpenGL loader).
-std::string glRendererName() {
-    using GetString = const unsigned char* (*)(unsigned int);
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-    return name ? reinterpret_cast<const char*>(name) : "";
-}
-
-int usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 /// Milliseconds of a fixed piece of shading-like arithmetic over a small picture, on this
 /// thread, the best of three runs: what a software renderer spends per pixel, in miniature.
@@ -246,7 +228,7 @@ class WindowBackend final : public Backend {
 
     std::optional<MachineProbe> probeMachine() override {
         MachineProbe probe;
-        probe.renderer = glRendererName();
+        probe.renderer = window_->rendererName();
         probe.cores = usableCores();
         probe.workMs = timeFixedWork();
         return probe;

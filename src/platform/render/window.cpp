@@ -2,15 +2,13 @@
 
 #include <epoxy/gl.h>
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/machine.h"
 #include "platform/render/sdl_events_internal.h"
 
 namespace engine {
@@ -39,11 +37,7 @@ namespace {
 // from 59 frames a second with one frame in twenty late to a steady 60). Other drivers ignore
 // the variable, and a value the player set is kept.
 void spreadSoftwareRasteriser() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
-    if (cores <= 0) cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const std::string threads = std::to_string(std::clamp(2 * cores, 2, 16));
+    const std::string threads = std::to_string(std::clamp(2 * usableCores(), 2, 16));
     setenv("LP_NUM_THREADS", threads.c_str(), 0);
 }
 
@@ -128,6 +122,11 @@ void Window::swap() {
 
 void Window::flush() {
     glFlush();
+}
+
+std::string Window::rendererName() const {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : "";
 }
 
 WindowEvents Window::pollEvents() {

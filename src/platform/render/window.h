@@ -46,6 +46,8 @@ class Window {
     /// Hands the frame drawn so far to the driver without waiting for it: a software renderer
     /// starts rasterising it on its own threads while the caller does something else.
     void flush();
+    /// The OpenGL renderer's name, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"; empty if it says none.
+    std::string rendererName() const;
     /// Hands every pending event to the listeners, in the order they were added.
     WindowEvents pollEvents();
     /// True once a quit event has been seen.
