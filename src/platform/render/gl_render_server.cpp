@@ -857,13 +857,7 @@ class GlRenderServer final : public RenderServerBase {
         }
         // Only what stands in the shadow map's square can be in shadow: the rest is drawn
         // without the lookup.
-        auto reachesShadow = [&](const DrawItem& d) {
-            if (!shadowFbo_) return false;
-            const Vec3 c = shadowBox_.viewProjection.transformPoint(
-                d.transform->transformPoint(d.mesh->center));
-            const float r = d.radius / shadowBox_.halfSize;
-            return std::fabs(c.x) < 1 + r && std::fabs(c.y) < 1 + r;
-        };
+        auto reachesShadow = [&](const DrawItem& d) { return shadowFbo_ && inShadowSquare(d); };
         for (size_t i = 0; i < items.size();) {
             const DrawItem& it = items[i];
             const bool shadowed = reachesShadow(it);
@@ -906,6 +900,15 @@ class GlRenderServer final : public RenderServerBase {
         }
     }
 
+    // Whether a drawn thing's bounding sphere reaches into the shadow map's square, seen from
+    // the sun: only such things can cast a shadow there or lie in one.
+    bool inShadowSquare(const DrawItem& d) const {
+        const Vec3 c = shadowBox_.viewProjection.transformPoint(
+            d.transform->transformPoint(d.mesh->center));
+        const float r = d.radius / shadowBox_.halfSize;
+        return std::fabs(c.x) < 1 + r && std::fabs(c.y) < 1 + r;
+    }
+
     // The sun's view of the ground around the camera, depth only. The casters are the opaque
     // things drawn this frame that cast shadows and stand within the map's square.
     void drawShadowMap(const FrameView& f) {
@@ -916,10 +919,7 @@ class GlRenderServer final : public RenderServerBase {
             // Things far larger than the square (the ground, long road pieces) take shadows
             // but would fill the whole map for little: what they hide is mostly outside it.
             if (d.radius > 2.5f * shadowBox_.halfSize) continue;
-            const Vec3 c = vp.transformPoint(d.transform->transformPoint(d.mesh->center));
-            const float r = d.radius / shadowBox_.halfSize;
-            if (std::fabs(c.x) > 1 + r || std::fabs(c.y) > 1 + r) continue;
-            casters_.push_back(d);
+            if (inShadowSquare(d)) casters_.push_back(d);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glViewport(0, 0, shadowSize_, shadowSize_);
